@@ -1,0 +1,101 @@
+// The DOS file services on host folders: drives A to P are folders, a DOS
+// name designates the file of the drive's folder whose upper-cased host name
+// equals NAME.TYP (or NAME), "?" matches any character in open and search,
+// and every host failure is a plain failure of the service.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/fcb.h"
+
+namespace qx::platform {
+
+inline constexpr int kDriveCount = 16;  // A to P
+
+// Which folder each drive is, set up once by the host's command line.
+struct DriveMap {
+    std::array<std::optional<std::string>, kDriveCount> folders;  // index 0 = A
+    int current_drive = 2;                                        // 0 = A; default C
+    // Where the help file that comes with the program lies (a full host path),
+    // used when the current drive has no QXINSTAL.OVR of its own.
+    std::optional<std::string> bundled_help_file;
+};
+
+// The file services that fail on purpose, for tests: the N-th call of a
+// service (counting from 1, over all files) and every later one fails.
+enum class FileService : std::uint8_t { open, create, close, remove, rename, read, write };
+inline constexpr std::size_t kFileServiceCount = 7;
+
+struct FaultPlan {
+    std::array<std::uint32_t, kFileServiceCount> first_failing_call{};  // 0 = never
+
+    // Parses "open=2,write=3"; nullopt when the text is malformed.
+    static std::optional<FaultPlan> parse(std::string_view text);
+};
+
+enum class RecordReadResult : std::uint8_t {
+    ok,           // a whole record
+    partial,      // the end of the file cut it short; the rest is zeros
+    end_of_file,  // the record lies wholly past the end; nothing read
+};
+
+enum class SeekOrigin : std::uint8_t { start, current, end };
+enum class HandleAccess : std::uint8_t { read, write, read_write };
+
+using FileHandle = int;
+
+class DosFiles {
+public:
+    static constexpr int kOpenFileSlots = 8;
+
+    DosFiles(DriveMap drives, FaultPlan faults);
+    ~DosFiles();
+    DosFiles(const DosFiles&) = delete;
+    DosFiles& operator=(const DosFiles&) = delete;
+
+    // --- FCB services. Drive numbers above 16 fail. ---
+
+    // Opens the first match (host names in byte order); sets the record size
+    // to 128 and the file size, current block and current record.
+    bool open(Fcb& fcb);
+    // Creates (or empties) the file and opens it; the host name is upper case.
+    // Fails for a name with "?".
+    bool create(Fcb& fcb);
+    bool close(Fcb& fcb);
+    // Deletes the one file the name designates; fails for a name with "?".
+    bool remove(const Fcb& fcb);
+    // Renames the one file; fails for "?" in either name or when `to` exists.
+    bool rename(const Fcb& from, const FcbFileName& to);
+    // The first match of the name (with "?"), as its DOS name.
+    bool search_first(const Fcb& fcb, FcbFileName& found);
+    // Reads record `fcb.random_record` into the buffer.
+    RecordReadResult random_read(Fcb& fcb, std::span<std::uint8_t, kRecordSize> buffer);
+    // Writes the buffer as record `fcb.random_record`, extending the file.
+    bool random_write(Fcb& fcb, std::span<const std::uint8_t, kRecordSize> buffer);
+    // Sets `fcb.random_record` to the file's size in records, rounded up.
+    bool file_size(Fcb& fcb);
+    // Whether two names designate one and the same host file (both existing).
+    bool same_file(const Fcb& a, const Fcb& b);
+
+    // --- Handle services on DOS paths such as "C:\CONFIG.SYS" (root only). ---
+    std::optional<FileHandle> handle_open(std::string_view dos_path, HandleAccess access);
+    std::optional<FileHandle> handle_create(std::string_view dos_path);
+    std::optional<std::size_t> handle_read(FileHandle handle, std::span<std::uint8_t> buffer);
+    // Writes all of the bytes or fails.
+    bool handle_write(FileHandle handle, std::span<const std::uint8_t> bytes);
+    std::optional<std::uint32_t> handle_seek(FileHandle handle, std::int32_t offset, SeekOrigin origin);
+    bool handle_close(FileHandle handle);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qx::platform

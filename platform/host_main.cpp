@@ -1,0 +1,2 @@
+// Placeholder until the host's main lands.
+int main() { return 2; }

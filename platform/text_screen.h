@@ -1,0 +1,48 @@
+// The BIOS text screen: 80x25 cells of a character and an attribute, and a
+// cursor, with the video services the installer uses on display page 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/pc_types.h"
+
+namespace qx::platform {
+
+class TextScreen {
+public:
+    TextScreen();
+
+    // Teletype write on page 0: CR, LF, BS and BEL act; every other byte is a
+    // glyph written without changing the cell's attribute. Writing past
+    // column 79 wraps at once, and wrapping or a line feed on the last row
+    // scrolls the screen.
+    void teletype(std::uint8_t byte);
+
+    // Write `count` copies of a glyph with an attribute from the cursor on;
+    // the cursor does not move. Cells past the end of the screen are dropped.
+    void write_char_attribute(std::uint8_t character, std::uint8_t attribute, int count);
+
+    void set_cursor(CursorPosition position);
+    CursorPosition cursor() const { return cursor_; }
+
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+
+    // Bells rung by teletype since start; the terminal beeps for new ones.
+    std::uint32_t bells() const { return bells_; }
+
+    // Bumped on every change, so a front end can tell whether to redraw.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    static int index(int row, int column) { return row * kScreenColumns + column; }
+    void line_feed();
+    void scroll_up();
+
+    std::array<Cell, kScreenCells> cells_{};
+    CursorPosition cursor_{};
+    std::uint32_t bells_ = 0;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace qx::platform

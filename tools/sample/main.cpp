@@ -1,0 +1,2 @@
+// Placeholder until the sample-file maker lands.
+int main() { return 2; }
