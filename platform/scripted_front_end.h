@@ -16,6 +16,7 @@ namespace qx::platform {
 // One step of a key script: a single key, or the keys of a burst.
 struct ScriptStep {
     std::vector<KeyCode> keys;
+    bool burst = false;  // written in [ ]; a burst first in the script is typed ahead
 };
 
 struct KeyScript {
@@ -27,8 +28,8 @@ struct KeyScript {
 std::optional<KeyScript> parse_key_script(const std::string& text, std::string& error);
 
 struct SnapshotOptions {
-    std::optional<std::string> screen_file;  // --screen
-    std::optional<std::string> trace_file;   // --trace
+    std::optional<std::string> screen_file;  // --screen; "-" is standard output
+    std::optional<std::string> trace_file;   // --trace; "-" is standard output
     bool attributes = false;                 // --attrs
 };
 
@@ -36,6 +37,20 @@ struct SnapshotOptions {
 // line ended by a newline, without a header.
 std::string render_snapshot(const TextScreen& screen, bool attributes);
 
-std::unique_ptr<FrontEnd> make_scripted_front_end(KeyScript script, SnapshotOptions options);
+// The header of the trace snapshot taken at the `wait_number`-th key wait
+// (counting from 1): "--- wait N row R col C", without its newline.
+std::string wait_snapshot_header(std::uint32_t wait_number, CursorPosition cursor);
+
+class ScriptedFrontEnd : public FrontEnd {
+public:
+    // Whether a snapshot file could not be written (the message is already on
+    // standard error); the run then ends with status 2.
+    virtual bool snapshot_failed() const = 0;
+};
+
+// Creates the snapshot files at once; when one cannot be created, returns
+// nullptr with a message on standard error. A trace snapshot that cannot be
+// written ends the run with status 2.
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScript script, SnapshotOptions options);
 
 }  // namespace qx::platform

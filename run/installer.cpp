@@ -1,16 +1,22 @@
-// Placeholder start-up: shows one line, waits for a key, ends.
 #include "run/installer.h"
 
-#include <string_view>
-
-#include "platform/termination.h"
+#include "console/abort_keys.h"
+#include "run/exits.h"
+#include "run/run_state.h"
+#include "run/start_up.h"
 
 namespace qx::run {
 
-[[noreturn]] void run_installer(platform::Pc& pc) {
-    for (const char c : std::string_view("QXINSTAL  14 Mar 86\r\n")) pc.screen.teletype(static_cast<std::uint8_t>(c));
-    pc.keyboard.dos_read_char();
-    platform::terminate_program(0);
+void run_installer(platform::Pc& pc) {
+    RunState state(pc);
+    try {
+        start_up(state);
+        // The menus come next; until then a start-up that succeeds ends here,
+        // having written nothing.
+        quiet_exit();
+    } catch (const console::CancelRequested&) {
+        cancel_exit(state.console);
+    }
 }
 
 }  // namespace qx::run

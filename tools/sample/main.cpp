@@ -1,2 +1,70 @@
-// Placeholder until the sample-file maker lands.
-int main() { return 2; }
+// qxsample: makes sample files for trying and testing the installer.
+//
+//   qxsample program FILE [SIZE]   a program file of SIZE bytes (default 24576)
+//
+// Bad usage exits with status 2 and a usage line; a file that cannot be
+// written exits with status 1, and no part of it is left behind.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/common/file_io.h"
+#include "tools/sample/program_file.h"
+
+namespace {
+
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitUsage = 2;
+
+int usage() {
+    std::fputs("usage: qxsample program FILE [SIZE]\n"
+               "  writes a program file of SIZE bytes (4224 bytes to 1 GiB, default 24576)\n",
+               stderr);
+    return kExitUsage;
+}
+
+// Decimal, or hex after 0x.
+std::optional<std::size_t> parse_size(std::string_view text) {
+    unsigned base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    std::size_t value = 0;
+    for (const char c : text) {
+        unsigned digit = base;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base) return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+int make_program(const std::string& path, std::size_t size) {
+    if (const std::optional<std::string> error = qx::tools::write_whole_file(path, qx::sample::make_program_file(size))) {
+        std::fprintf(stderr, "qxsample: cannot write %s: %s\n", path.c_str(), error->c_str());
+        return kExitWriteFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4 || std::string_view(argv[1]) != "program") return usage();
+    std::size_t size = qx::sample::kDefaultProgramFile;
+    if (argc == 4) {
+        const std::optional<std::size_t> parsed = parse_size(argv[3]);
+        if (!parsed) return usage();
+        size = *parsed;
+        if (size < qx::sample::kSmallestProgramFile || size > qx::sample::kLargestProgramFile) {
+            std::fprintf(stderr, "qxsample: a program file has 4224 bytes to 1 GiB, not %zu\n", size);
+            return kExitUsage;
+        }
+    }
+    return make_program(argv[2], size);
+}

@@ -1,0 +1,120 @@
+// Character output: word tokens, the output column, output suppression, the
+// line delay and the ^S/^Q pause; and the small number printers.
+#include "console/console.h"
+
+namespace qx::console {
+namespace {
+
+constexpr std::uint8_t kNewline = 0x02;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kClearScreen = 0x1A;
+constexpr std::uint8_t kPauseKey = 0x13;   // ^S
+constexpr std::uint8_t kResumeKey = 0x11;  // ^Q
+
+// Fragments may hold tokens; a table whose fragments refer to each other in
+// a circle must still end.
+constexpr int kMaxTokenDepth = 8;
+
+}  // namespace
+
+void Console::character_output(std::uint8_t c) { output_byte(c, 0); }
+
+void Console::output_byte(std::uint8_t c, int depth) {
+    if (c >= 0x80) {
+        const std::uint8_t* fragment = data_.words.fragment(c);
+        const bool self_printing =
+            fragment < data_.words.space.data() + data_.words.space.size() && *fragment == c;
+        if (!self_printing) {
+            expand_token(c, depth);
+            return;
+        }
+    }
+    if (c >= 0x20) {
+        ++state_.output_column;
+        write(c);
+        pause_check();
+        return;
+    }
+    switch (c) {
+    case kTab:
+        do output_byte(' ', depth);
+        while (state_.output_column % 8 != 0);
+        return;
+    case kClearScreen:
+        state_.output_column = 0;
+        pc_.screen.set_cursor({0, 0});
+        pc_.screen.write_char_attribute(' ', platform::kNormalAttribute, platform::kScreenCells);
+        pause_check();
+        return;
+    case kNewline:
+        if (!state_.output_suppressed && state_.line_delay != 0)
+            pc_.front_end.busy_wait(state_.line_delay, pc_.screen);
+        state_.output_column = 0;
+        write(kCarriageReturn);
+        write(kLineFeed);
+        pause_check();
+        return;
+    default:
+        write(c);
+        if (c == kCarriageReturn) state_.output_column = 0;
+        pause_check();
+        return;
+    }
+}
+
+void Console::expand_token(std::uint8_t token, int depth) {
+    if (depth >= kMaxTokenDepth) return;
+    const std::span<const std::uint8_t> space = data_.words.space;
+    for (std::size_t i = data_.words.slots[token - 0x80u]; i < space.size() && space[i] != 0; ++i)
+        output_byte(space[i], depth + 1);
+}
+
+void Console::write(std::uint8_t c) {
+    if (!state_.output_suppressed) pc_.screen.teletype(c);
+}
+
+void Console::pause_check() {
+    if (!state_.pause_option || state_.output_suppressed) return;
+    const std::optional<std::uint8_t> key = pc_.keyboard.dos_poll_char();
+    if (!key) return;
+    if (*key != kPauseKey) {
+        state_.type_ahead = *key;
+        return;
+    }
+    const std::uint8_t next = pc_.keyboard.dos_read_char();
+    if (next != kResumeKey) state_.type_ahead = next;
+}
+
+void Console::newline() { character_output(kNewline); }
+
+void Console::hex_digit(std::uint8_t value) {
+    const std::uint8_t nibble = value & 0x0F;
+    character_output(static_cast<std::uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10));
+}
+
+void Console::hex_byte(std::uint8_t value) {
+    hex_digit(static_cast<std::uint8_t>(value >> 4));
+    hex_digit(value);
+}
+
+int Console::decimal(std::uint16_t value) {
+    int printed = 0;
+    unsigned rest = value;
+    for (const unsigned power : {10000u, 1000u, 100u, 10u}) {
+        unsigned digit = 0;
+        while (rest >= power) {
+            rest -= power;
+            ++digit;
+        }
+        if (printed > 0 || digit != 0) {
+            character_output(static_cast<std::uint8_t>('0' + digit));
+            ++printed;
+        }
+    }
+    character_output(static_cast<std::uint8_t>('0' + rest));
+    return printed + 1;
+}
+
+}  // namespace qx::console

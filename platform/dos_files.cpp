@@ -1,0 +1,302 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "platform/dos_files_folder.h"
+#include "platform/dos_files_host_io.h"
+#include "platform/dos_files_names.h"
+#include "platform/dos_files_open_table.h"
+
+namespace qx::platform {
+
+namespace {
+
+constexpr std::uint32_t kMaxFcbValue = std::numeric_limits<std::uint32_t>::max();
+
+// The help file's name, which falls back to the copy that comes with the
+// program when the current drive has none.
+constexpr FcbFileName kHelpFileName{0, {'Q', 'X', 'I', 'N', 'S', 'T', 'A', 'L'}, {'O', 'V', 'R'}};
+
+std::uint32_t clamp_to_fcb(std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMaxFcbValue));
+}
+
+std::uint64_t record_offset(const Fcb& fcb) {
+    return static_cast<std::uint64_t>(fcb.random_record) * kRecordSize;
+}
+
+// Random reads and writes leave the sequential position (a block of 128
+// records, a record in it) at the random record, as DOS does.
+constexpr std::uint32_t kRecordsPerBlock = 128;
+
+void follow_random_record(Fcb& fcb) {
+    fcb.current_block = static_cast<std::uint16_t>(fcb.random_record / kRecordsPerBlock);
+    fcb.current_record = static_cast<std::uint8_t>(fcb.random_record % kRecordsPerBlock);
+}
+
+bool same_name(const FcbFileName& a, const FcbFileName& b) {
+    return a.name == b.name && a.type == b.type;
+}
+
+// Renames without ever replacing an entry that is already there.
+bool rename_no_replace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without RENAME_NOREPLACE: check first.
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0 || errno != ENOENT) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int open_flags(HandleAccess access) {
+    switch (access) {
+        case HandleAccess::read: return O_RDONLY;
+        case HandleAccess::write: return O_WRONLY;
+        case HandleAccess::read_write: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+}  // namespace
+
+struct DosFiles::Impl {
+    std::array<std::optional<std::string>, kDriveCount> folders;
+    int current_drive = 0;
+    std::optional<std::string> bundled_help_file;
+    FaultPlan faults;
+    std::array<std::uint64_t, kFileServiceCount> calls{};
+    OpenFileTable table;
+
+    // Counts a call of the service; true when the fault plan fails it.
+    bool injected_fault(FileService service) {
+        const auto index = static_cast<std::size_t>(service);
+        const std::uint64_t call = ++calls[index];
+        const std::uint32_t first_failing = faults.first_failing_call[index];
+        return first_failing != 0 && call >= first_failing;
+    }
+
+    bool is_current_drive(std::uint8_t drive_byte) const {
+        return drive_byte == 0 || drive_byte == current_drive + 1;
+    }
+
+    // The folder of drive byte 0 (current), 1 (A) ... 16 (P); nullptr when
+    // the drive has no disk. An empty folder name is no disk either: it would
+    // put the drive's files at the root of the host.
+    const std::string* folder(std::uint8_t drive_byte) const {
+        const int drive = drive_byte == 0 ? current_drive : drive_byte - 1;
+        if (drive < 0 || drive >= kDriveCount) return nullptr;
+        const std::optional<std::string>& folder = folders[static_cast<std::size_t>(drive)];
+        return folder && !folder->empty() ? &*folder : nullptr;
+    }
+
+    // The host path of the first visible file the name matches.
+    std::optional<std::string> find(const FcbFileName& name) const {
+        const std::string* drive_folder = folder(name.drive);
+        if (!drive_folder) return std::nullopt;
+        const std::optional<dos_folder::Entry> entry = dos_folder::first_match(*drive_folder, name);
+        if (!entry) return std::nullopt;
+        return dos_folder::path_in(*drive_folder, entry->host_name);
+    }
+
+    // Opens the file the name designates read-write, else read-only. When the
+    // current drive has no help file, the one that comes with the program
+    // opens read-only instead.
+    std::optional<int> open_existing(const FcbFileName& name) const {
+        if (const std::optional<std::string> path = find(name)) {
+            if (const std::optional<int> descriptor = host_io::open_regular(*path, O_RDWR)) return descriptor;
+            return host_io::open_regular(*path, O_RDONLY);
+        }
+        if (bundled_help_file && is_current_drive(name.drive) && same_name(name, kHelpFileName)) {
+            return host_io::open_regular(*bundled_help_file, O_RDONLY);
+        }
+        return std::nullopt;
+    }
+
+    // Empties the file the name designates, or creates it with the upper-case
+    // name; opened read-write.
+    std::optional<int> create_file(const FcbFileName& name) const {
+        const std::string* drive_folder = folder(name.drive);
+        if (!drive_folder || dos_names::has_wildcard(name)) return std::nullopt;
+        const std::optional<std::string> new_host_name = dos_names::host_name_for_new_file(name);
+        if (!new_host_name) return std::nullopt;
+        if (const std::optional<std::string> existing = find(name)) {
+            return host_io::open_regular(*existing, O_RDWR, true);
+        }
+        return host_io::create_new(dos_folder::path_in(*drive_folder, *new_host_name));
+    }
+
+    bool attach_opened(Fcb& fcb, std::optional<int> descriptor) {
+        if (!descriptor) return false;
+        const std::uint32_t size = clamp_to_fcb(host_io::size_of(*descriptor).value_or(0));
+        if (!table.attach(fcb, *descriptor)) return false;
+        fcb.record_size = kRecordSize;
+        fcb.file_size = size;
+        fcb.current_block = 0;
+        fcb.current_record = 0;
+        return true;
+    }
+};
+
+DosFiles::DosFiles(DriveMap drives, FaultPlan faults) : impl_(std::make_unique<Impl>()) {
+    impl_->folders = std::move(drives.folders);
+    impl_->current_drive = drives.current_drive;
+    impl_->bundled_help_file = std::move(drives.bundled_help_file);
+    impl_->faults = faults;
+    const int current = drives.current_drive;
+    if (current >= 0 && current < kDriveCount && !impl_->folders[static_cast<std::size_t>(current)]) {
+        std::error_code error;
+        const std::filesystem::path working_directory = std::filesystem::current_path(error);
+        if (!error) impl_->folders[static_cast<std::size_t>(current)] = working_directory.string();
+    }
+}
+
+DosFiles::~DosFiles() = default;
+
+bool DosFiles::open(Fcb& fcb) {
+    if (impl_->injected_fault(FileService::open)) return false;
+    return impl_->attach_opened(fcb, impl_->open_existing(fcb.file_name));
+}
+
+bool DosFiles::create(Fcb& fcb) {
+    if (impl_->injected_fault(FileService::create)) return false;
+    return impl_->attach_opened(fcb, impl_->create_file(fcb.file_name));
+}
+
+bool DosFiles::close(Fcb& fcb) {
+    // A failing close still closes the descriptor, so nothing leaks.
+    const bool fails = impl_->injected_fault(FileService::close);
+    const bool closed = impl_->table.close(fcb);
+    return closed && !fails;
+}
+
+bool DosFiles::remove(const Fcb& fcb) {
+    if (impl_->injected_fault(FileService::remove)) return false;
+    if (dos_names::has_wildcard(fcb.file_name)) return false;
+    const std::optional<std::string> path = impl_->find(fcb.file_name);
+    return path && ::unlink(path->c_str()) == 0;
+}
+
+bool DosFiles::rename(const Fcb& from, const FcbFileName& to) {
+    if (impl_->injected_fault(FileService::rename)) return false;
+    FcbFileName target = to;
+    target.drive = from.file_name.drive;  // a rename stays on its drive
+    if (dos_names::has_wildcard(from.file_name) || dos_names::has_wildcard(target)) return false;
+    const std::string* drive_folder = impl_->folder(target.drive);
+    const std::optional<std::string> new_host_name = dos_names::host_name_for_new_file(target);
+    if (!drive_folder || !new_host_name || impl_->find(target)) return false;
+    const std::optional<std::string> path = impl_->find(from.file_name);
+    return path && rename_no_replace(*path, dos_folder::path_in(*drive_folder, *new_host_name));
+}
+
+bool DosFiles::search_first(const Fcb& fcb, FcbFileName& found) {
+    const std::string* drive_folder = impl_->folder(fcb.file_name.drive);
+    if (!drive_folder) return false;
+    const std::optional<dos_folder::Entry> entry = dos_folder::first_match(*drive_folder, fcb.file_name);
+    if (!entry) return false;
+    found = entry->dos_name;
+    found.drive = fcb.file_name.drive;
+    return true;
+}
+
+RecordReadResult DosFiles::random_read(Fcb& fcb, std::span<std::uint8_t, kRecordSize> buffer) {
+    // An injected read fault is an I/O error, which a random read reports as
+    // the end of the file.
+    if (impl_->injected_fault(FileService::read)) return RecordReadResult::end_of_file;
+    const std::optional<int> descriptor = impl_->table.descriptor(fcb);
+    if (!descriptor) return RecordReadResult::end_of_file;
+    follow_random_record(fcb);
+    std::array<std::uint8_t, kRecordSize> record{};
+    const std::optional<std::size_t> count = host_io::read_at(*descriptor, record, record_offset(fcb));
+    if (!count || *count == 0) return RecordReadResult::end_of_file;
+    std::ranges::copy(record, buffer.begin());
+    return *count == record.size() ? RecordReadResult::ok : RecordReadResult::partial;
+}
+
+bool DosFiles::random_write(Fcb& fcb, std::span<const std::uint8_t, kRecordSize> buffer) {
+    if (impl_->injected_fault(FileService::write)) return false;
+    const std::optional<int> descriptor = impl_->table.descriptor(fcb);
+    if (!descriptor) return false;
+    follow_random_record(fcb);
+    const std::uint64_t offset = record_offset(fcb);
+    if (!host_io::write_at(*descriptor, buffer, offset)) return false;
+    fcb.file_size = std::max(fcb.file_size, clamp_to_fcb(offset + kRecordSize));
+    return true;
+}
+
+bool DosFiles::file_size(Fcb& fcb) {
+    const std::optional<std::string> path = impl_->find(fcb.file_name);
+    if (!path) return false;
+    const std::optional<std::uint64_t> size = host_io::size_of(*path);
+    if (!size) return false;
+    fcb.random_record = clamp_to_fcb((*size + kRecordSize - 1) / kRecordSize);
+    return true;
+}
+
+bool DosFiles::same_file(const Fcb& a, const Fcb& b) {
+    const std::optional<std::string> path_a = impl_->find(a.file_name);
+    const std::optional<std::string> path_b = impl_->find(b.file_name);
+    if (!path_a || !path_b) return false;
+    struct stat info_a {};
+    struct stat info_b {};
+    if (stat(path_a->c_str(), &info_a) != 0 || stat(path_b->c_str(), &info_b) != 0) return false;
+    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+}
+
+std::optional<FileHandle> DosFiles::handle_open(std::string_view dos_path, HandleAccess access) {
+    if (impl_->injected_fault(FileService::open)) return std::nullopt;
+    const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
+    if (!name) return std::nullopt;
+    const std::optional<std::string> path = impl_->find(*name);
+    if (!path) return std::nullopt;
+    const std::optional<int> descriptor = host_io::open_regular(*path, open_flags(access));
+    if (!descriptor) return std::nullopt;
+    return impl_->table.attach_handle(*descriptor);
+}
+
+std::optional<FileHandle> DosFiles::handle_create(std::string_view dos_path) {
+    if (impl_->injected_fault(FileService::create)) return std::nullopt;
+    const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
+    if (!name) return std::nullopt;
+    const std::optional<int> descriptor = impl_->create_file(*name);
+    if (!descriptor) return std::nullopt;
+    return impl_->table.attach_handle(*descriptor);
+}
+
+std::optional<std::size_t> DosFiles::handle_read(FileHandle handle, std::span<std::uint8_t> buffer) {
+    if (impl_->injected_fault(FileService::read)) return std::nullopt;
+    const std::optional<int> descriptor = impl_->table.descriptor(handle);
+    if (!descriptor) return std::nullopt;
+    return host_io::read_on(*descriptor, buffer);
+}
+
+bool DosFiles::handle_write(FileHandle handle, std::span<const std::uint8_t> bytes) {
+    if (impl_->injected_fault(FileService::write)) return false;
+    const std::optional<int> descriptor = impl_->table.descriptor(handle);
+    return descriptor && host_io::write_on(*descriptor, bytes);
+}
+
+std::optional<std::uint32_t> DosFiles::handle_seek(FileHandle handle, std::int32_t offset, SeekOrigin origin) {
+    const std::optional<int> descriptor = impl_->table.descriptor(handle);
+    if (!descriptor) return std::nullopt;
+    const int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(*descriptor, offset, whence);
+    if (position < 0 || static_cast<std::uint64_t>(position) > kMaxFcbValue) return std::nullopt;
+    return static_cast<std::uint32_t>(position);
+}
+
+bool DosFiles::handle_close(FileHandle handle) {
+    const bool fails = impl_->injected_fault(FileService::close);
+    const bool closed = impl_->table.close(handle);
+    return closed && !fails;
+}
+
+}  // namespace qx::platform

@@ -1,0 +1,120 @@
+#include "platform/dos_files_host_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+namespace qx::platform::host_io {
+
+namespace {
+
+constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
+
+template <typename Call>
+auto retry(Call call) {
+    auto result = call();
+    while (result < 0 && errno == EINTR) result = call();
+    return result;
+}
+
+bool is_regular(int descriptor) {
+    struct stat info {};
+    return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Offsets past what off_t holds fail instead of wrapping.
+bool fits_offset(std::uint64_t offset, std::size_t size) {
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    return offset <= kMax && size <= kMax - offset;
+}
+
+}  // namespace
+
+std::optional<int> open_regular(const std::string& path, int access, bool truncate) {
+    // O_NONBLOCK keeps a FIFO swapped in after the folder listing from
+    // blocking the open; it is refused right after.
+    const int flags = access | kCommonFlags | O_NONBLOCK | (truncate ? O_TRUNC : 0);
+    const int descriptor = retry([&] { return ::open(path.c_str(), flags); });
+    if (descriptor < 0) return std::nullopt;
+    if (!is_regular(descriptor) || fcntl(descriptor, F_SETFL, 0) != 0) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return descriptor;
+}
+
+std::optional<int> create_new(const std::string& path) {
+    const int flags = O_RDWR | O_CREAT | O_EXCL | kCommonFlags;
+    const int descriptor = retry([&] { return ::open(path.c_str(), flags, 0666); });
+    if (descriptor < 0) return std::nullopt;
+    return descriptor;
+}
+
+std::optional<std::uint64_t> size_of(int descriptor) {
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || info.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::uint64_t> size_of(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::size_t> read_at(int descriptor, std::span<std::uint8_t> buffer, std::uint64_t offset) {
+    if (!fits_offset(offset, buffer.size())) return std::nullopt;
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t count = retry([&] {
+            return ::pread(descriptor, buffer.data() + done, buffer.size() - done,
+                           static_cast<off_t>(offset + done));
+        });
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+std::optional<std::size_t> read_on(int descriptor, std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t count =
+            retry([&] { return ::read(descriptor, buffer.data() + done, buffer.size() - done); });
+        if (count < 0) return std::nullopt;
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+bool write_at(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+    if (!fits_offset(offset, bytes.size())) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = retry([&] {
+            return ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(offset + done));
+        });
+        if (count <= 0) return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool write_on(int descriptor, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count =
+            retry([&] { return ::write(descriptor, bytes.data() + done, bytes.size() - done); });
+        if (count <= 0) return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace qx::platform::host_io

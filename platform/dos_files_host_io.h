@@ -1,0 +1,33 @@
+// The host calls under the DOS file services, each retried on EINTR and
+// reporting a failure as nullopt or false.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qx::platform::host_io {
+
+// Opens an existing regular file (a symlink to one counts) with O_RDONLY,
+// O_WRONLY or O_RDWR, optionally truncating it.
+std::optional<int> open_regular(const std::string& path, int access, bool truncate = false);
+
+// Creates a new file (mode 0666 less the umask) and opens it read-write;
+// never follows a symlink and never touches an entry that already exists.
+std::optional<int> create_new(const std::string& path);
+
+// The size in bytes of an open file or of a path (following symlinks).
+std::optional<std::uint64_t> size_of(int descriptor);
+std::optional<std::uint64_t> size_of(const std::string& path);
+
+// Reads until the buffer is full or the end of the file; the count read.
+std::optional<std::size_t> read_at(int descriptor, std::span<std::uint8_t> buffer, std::uint64_t offset);
+std::optional<std::size_t> read_on(int descriptor, std::span<std::uint8_t> buffer);
+
+// Writes every byte or fails (disk full, file-size limit, any error).
+bool write_at(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t offset);
+bool write_on(int descriptor, std::span<const std::uint8_t> bytes);
+
+}  // namespace qx::platform::host_io

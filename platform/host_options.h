@@ -1,0 +1,40 @@
+// The host's command line: `qxinstal [HOST-OPTION ...] [--] [DOS-WORD ...]`.
+// Host options are the leading words that begin with two dashes and a
+// letter; the first word that does not, or the word "--", ends them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace qx::platform {
+
+inline constexpr std::string_view kVersionText = "qxinstal 0.1.0\n";
+
+struct HostOptions {
+    std::array<std::optional<std::string>, kDriveCount> drive_folders;  // --drive, index 0 = A
+    std::optional<int> current_drive;                                   // --current-drive, 0 = A
+    std::optional<std::string> key_file;                                // --keys ("-" is stdin)
+    std::optional<std::string> screen_file;                             // --screen
+    std::optional<std::string> trace_file;                              // --trace
+    bool attributes = false;                                            // --attrs
+    bool help = false;                                                  // --help
+    bool version = false;                                               // --version
+    std::vector<std::string> dos_words;  // what follows the host options
+};
+
+// Reads the words after the program's name. Only the form of the words is
+// checked here (whether the folders exist is the caller's to check); on an
+// error, returns nullopt and sets `error` to a message for the user.
+// `--name=value` is accepted as well as `--name value`.
+std::optional<HostOptions> parse_host_options(std::span<const std::string> words, std::string& error);
+
+// The text --help prints.
+std::string host_usage_text();
+
+}  // namespace qx::platform

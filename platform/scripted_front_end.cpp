@@ -1,0 +1,150 @@
+// The scripted front end: each key wait takes the script's next step, the
+// screen is written as text snapshots, busy waits take no time.
+#include "platform/scripted_front_end.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string_view>
+#include <utility>
+
+#include "platform/termination.h"
+
+namespace qx::platform {
+namespace {
+
+// A snapshot file (or standard output for "-"), written as the run goes.
+class SnapshotFile {
+public:
+    // Creates (or empties) the file; nullptr with a message on stderr when it
+    // cannot be created.
+    static std::unique_ptr<SnapshotFile> create(const std::string& path, std::string_view what) {
+        if (path == "-") return std::unique_ptr<SnapshotFile>(new SnapshotFile(stdout, path, what));
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) {
+            std::cerr << "qxinstal: cannot create the " << what << " file " << path << ": " << std::strerror(errno)
+                      << '\n';
+            return nullptr;
+        }
+        return std::unique_ptr<SnapshotFile>(new SnapshotFile(file, path, what));
+    }
+
+    SnapshotFile(const SnapshotFile&) = delete;
+    SnapshotFile& operator=(const SnapshotFile&) = delete;
+    ~SnapshotFile() { static_cast<void>(close()); }
+
+    // Writes and flushes `text`; false, with a message on stderr, on failure.
+    bool write(std::string_view text) {
+        if (file_ == nullptr) return false;
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+            report_failure();
+            static_cast<void>(close());
+            return false;
+        }
+        return true;
+    }
+
+    // Closes the file; false, with a message on stderr, when that fails.
+    bool close() {
+        if (file_ == nullptr) return true;
+        std::FILE* file = std::exchange(file_, nullptr);
+        const bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
+        if (!closed) report_failure();
+        return closed;
+    }
+
+private:
+    SnapshotFile(std::FILE* file, std::string path, std::string_view what)
+        : file_(file), path_(std::move(path)), what_(what) {}
+
+    void report_failure() const {
+        std::cerr << "qxinstal: cannot write the " << what_ << " file " << path_ << ": " << std::strerror(errno)
+                  << '\n';
+    }
+
+    std::FILE* file_;
+    std::string path_;
+    std::string_view what_;
+};
+
+class ScriptedFrontEndImpl final : public ScriptedFrontEnd {
+public:
+    ScriptedFrontEndImpl(KeyScript script, bool attributes, std::unique_ptr<SnapshotFile> trace,
+                         std::unique_ptr<SnapshotFile> screen)
+        : script_(std::move(script)), attributes_(attributes), trace_(std::move(trace)), screen_(std::move(screen)) {}
+
+    void poll(KeyBuffer& keyboard) override { start(keyboard); }
+
+    void wait(KeyBuffer& keyboard, const TextScreen& screen) override {
+        start(keyboard);
+        if (!keyboard.empty()) return;
+        ++waits_;
+        if (trace_ && !trace_->write(wait_snapshot_header(waits_, screen.cursor()) + '\n' +
+                                     render_snapshot(screen, attributes_))) {
+            trace_.reset();
+            failed_ = true;
+            terminate_program(2);
+        }
+        if (next_step_ == script_.steps.size()) terminate_program(3);
+        deliver_next_step(keyboard);
+    }
+
+    void busy_wait(std::uint32_t, const TextScreen&) override {}
+
+    void finish(int, const TextScreen& screen) override {
+        if (finished_) return;
+        finished_ = true;
+        const std::string snapshot = render_snapshot(screen, attributes_);
+        if (trace_ && !(trace_->write("--- end\n" + snapshot) && trace_->close())) failed_ = true;
+        if (screen_ && !(screen_->write(snapshot) && screen_->close())) failed_ = true;
+        trace_.reset();
+        screen_.reset();
+    }
+
+    bool snapshot_failed() const override { return failed_; }
+
+private:
+    // Before anything reads the keyboard: a burst that opens the script has
+    // been typed ahead.
+    void start(KeyBuffer& keyboard) {
+        if (started_) return;
+        started_ = true;
+        if (!script_.steps.empty() && script_.steps.front().burst) deliver_next_step(keyboard);
+    }
+
+    void deliver_next_step(KeyBuffer& keyboard) {
+        // The keyboard is empty here and a burst holds at most its capacity.
+        for (const KeyCode key : script_.steps[next_step_].keys) keyboard.push(key);
+        ++next_step_;
+    }
+
+    KeyScript script_;
+    bool attributes_;
+    std::unique_ptr<SnapshotFile> trace_;
+    std::unique_ptr<SnapshotFile> screen_;
+    std::size_t next_step_ = 0;
+    std::uint32_t waits_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScript script, SnapshotOptions options) {
+    std::unique_ptr<SnapshotFile> trace;
+    std::unique_ptr<SnapshotFile> screen;
+    if (options.trace_file) {
+        trace = SnapshotFile::create(*options.trace_file, "trace");
+        if (!trace) return nullptr;
+    }
+    if (options.screen_file) {
+        screen = SnapshotFile::create(*options.screen_file, "screen");
+        if (!screen) return nullptr;
+    }
+    return std::make_unique<ScriptedFrontEndImpl>(std::move(script), options.attributes, std::move(trace),
+                                                  std::move(screen));
+}
+
+}  // namespace qx::platform

@@ -1,0 +1,15 @@
+#include "run/exits.h"
+
+#include "data/data_space.h"
+#include "platform/termination.h"
+
+namespace qx::run {
+
+void cancel_exit(console::Console& console) {
+    console.print(data::pos::cancelled);
+    platform::terminate_program(0);
+}
+
+void quiet_exit() { platform::terminate_program(0); }
+
+}  // namespace qx::run

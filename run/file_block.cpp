@@ -1,0 +1,88 @@
+#include "run/file_block.h"
+
+namespace qx::run {
+namespace {
+
+// Drive numbers run from 0 (the current drive) through 16 (P).
+constexpr std::uint8_t kLastDrive = 16;
+
+bool drive_usable(const FileBlock& block) { return block.fcb.file_name.drive <= kLastDrive; }
+
+}  // namespace
+
+bool RecordFiles::open(FileBlock& block) {
+    if (block.open) {
+        block.set_record_number(0);
+        return true;
+    }
+    if (!drive_usable(block)) return false;
+    block.fcb.clear_bookkeeping();
+    if (!files_.open(block.fcb)) return false;
+    block.open = true;
+    block.set_record_number(0);
+    return true;
+}
+
+bool RecordFiles::create(FileBlock& block) {
+    if (!drive_usable(block)) return false;
+    block.fcb.clear_bookkeeping();
+    if (!files_.create(block.fcb)) return false;
+    block.open = true;
+    block.set_record_number(0);
+    return true;
+}
+
+bool RecordFiles::close(FileBlock& block) {
+    if (!block.open) return true;
+    if (!drive_usable(block) || !files_.close(block.fcb)) return false;
+    block.open = false;
+    return true;
+}
+
+bool RecordFiles::remove(FileBlock& block) {
+    if (block.open) close(block);
+    return files_.remove(block.fcb);
+}
+
+bool RecordFiles::exists(FileBlock& block) {
+    block.fcb.clear_bookkeeping();
+    platform::FcbFileName found;
+    return files_.search_first(block.fcb, found);
+}
+
+void RecordFiles::rewind(FileBlock& block) { block.set_record_number(0); }
+
+bool RecordFiles::read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer) {
+    if (!block.open) return false;
+    return files_.random_read(block.fcb, buffer) != platform::RecordReadResult::end_of_file;
+}
+
+bool RecordFiles::write(FileBlock& block, std::span<const std::uint8_t, kRecordSize> buffer) {
+    if (!block.open) return false;
+    return files_.random_write(block.fcb, buffer);
+}
+
+TransferResult RecordFiles::read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count) {
+    if (buffer.size() < std::size_t{count} * kRecordSize) return {false, count, 0};
+    for (std::uint16_t done = 0; done < count; ++done) {
+        const std::size_t offset = std::size_t{done} * kRecordSize;
+        if (!read(block, buffer.subspan(offset).first<kRecordSize>()))
+            return {false, static_cast<std::uint16_t>(count - done), offset};
+        block.set_record_number(block.record_number() + 1);
+    }
+    return {};
+}
+
+TransferResult RecordFiles::write_records(FileBlock& block, std::span<const std::uint8_t> buffer,
+                                          std::uint16_t count) {
+    if (buffer.size() < std::size_t{count} * kRecordSize) return {false, count, 0};
+    for (std::uint16_t done = 0; done < count; ++done) {
+        const std::size_t offset = std::size_t{done} * kRecordSize;
+        if (!write(block, buffer.subspan(offset).first<kRecordSize>()))
+            return {false, static_cast<std::uint16_t>(count - done), offset};
+        block.set_record_number(block.record_number() + 1);
+    }
+    return {};
+}
+
+}  // namespace qx::run

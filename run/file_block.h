@@ -1,0 +1,55 @@
+// The record-file layer: every file of the run is handled through a file
+// block in records of 128 bytes. Each operation reports success or failure and
+// nothing else; the caller says what went wrong.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/dos_files.h"
+#include "platform/fcb.h"
+
+namespace qx::run {
+
+inline constexpr int kRecordSize = platform::kRecordSize;
+
+struct FileBlock {
+    bool open = false;
+    platform::Fcb fcb;  // the FCB file name, the system's bookkeeping, and the record number
+
+    std::uint32_t record_number() const { return fcb.random_record; }
+    void set_record_number(std::uint32_t record) { fcb.random_record = record; }
+};
+
+// What a counted transfer that stopped at a failure left undone.
+struct TransferResult {
+    bool ok = true;
+    std::uint16_t records_left = 0;  // the failed record included
+    std::size_t failed_offset = 0;   // where in the buffer the failed record would have gone
+};
+
+class RecordFiles {
+public:
+    explicit RecordFiles(platform::DosFiles& files) : files_(files) {}
+
+    bool open(FileBlock& block);
+    bool create(FileBlock& block);
+    bool close(FileBlock& block);
+    bool remove(FileBlock& block);
+    bool exists(FileBlock& block);
+    void rewind(FileBlock& block);
+    bool read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer);
+    bool write(FileBlock& block, std::span<const std::uint8_t, kRecordSize> buffer);
+    // `count` records into consecutive slices of `buffer`; a buffer too small
+    // for them fails before anything is transferred.
+    TransferResult read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count);
+    TransferResult write_records(FileBlock& block, std::span<const std::uint8_t> buffer, std::uint16_t count);
+
+    // Whether two blocks' names designate one and the same file.
+    bool same_file(const FileBlock& a, const FileBlock& b) { return files_.same_file(a.fcb, b.fcb); }
+
+private:
+    platform::DosFiles& files_;
+};
+
+}  // namespace qx::run

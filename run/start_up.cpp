@@ -1,0 +1,140 @@
+#include "run/start_up.h"
+
+#include "console/text_utils.h"
+#include "data/data_space.h"
+#include "platform/termination.h"
+#include "run/exits.h"
+#include "run/file_names.h"
+#include "userarea/stamps.h"
+
+namespace qx::run {
+namespace {
+
+constexpr std::uint16_t kLineDelayStep = 5000;
+constexpr int kBannerWaitRounds = 3;
+constexpr std::uint32_t kBannerWaitSteps = 65536;
+constexpr int kFileNameLength = 14;
+
+bool name_present(const platform::FcbFileName& name) { return name.name[0] != ' ' && name.name[0] != '-'; }
+
+bool has_wildcard(const platform::FcbFileName& name) {
+    for (const std::uint8_t c : name.name)
+        if (c == '?') return true;
+    for (const std::uint8_t c : name.type)
+        if (c == '?') return true;
+    return false;
+}
+
+void banner_wait(RunState& state) {
+    for (int round = 0; round < kBannerWaitRounds; ++round) {
+        if (state.console.key_waiting()) break;
+        state.pc.front_end.busy_wait(kBannerWaitSteps, state.pc.screen);
+    }
+}
+
+void ask_program_file(RunState& state) {
+    do {
+        state.console.print(data::pos::program_prompt);
+        state.console.line_input(kFileNameLength);
+    } while (!file_name_parse(state.console.line(), state.program.fcb.file_name));
+    apply_default_type(state.program.fcb.file_name);
+}
+
+// False when the answer is empty: the copy then replaces the program file.
+bool ask_output_file(RunState& state) {
+    platform::FcbFileName& output = state.output.fcb.file_name;
+    for (;;) {
+        state.console.print(data::pos::output_prompt);
+        if (state.console.line_input(kFileNameLength) == 0) return false;
+        if (!file_name_parse(state.console.line(), output)) continue;
+        apply_default_type(output);
+        if (output == state.program.fcb.file_name) return true;
+        // A name that designates the program file in another form is the
+        // program file; one that matches with "?" can't name a file to create.
+        if (state.files.same_file(state.output, state.program)) return true;
+        if (!has_wildcard(output)) return true;
+    }
+}
+
+void choose_files(RunState& state) {
+    platform::FcbFileName& program = state.program.fcb.file_name;
+    platform::FcbFileName& output = state.output.fcb.file_name;
+    for (;;) {
+        if (name_present(program)) {
+            output = program;
+            apply_default_type(program);
+            apply_default_type(output);
+            return;
+        }
+        ask_program_file(state);
+        if (!ask_output_file(state)) continue;
+        state.separate_output = output != program && !state.files.same_file(state.output, state.program);
+        return;
+    }
+}
+
+void load_program_file(RunState& state) {
+    if (!state.files.open(state.program)) {
+        state.console.print(data::pos::cannot_find);
+        cancel_exit(state.console);
+    }
+    state.patch_pointer = 0;
+    state.files.read_records(state.program, state.image, kImageRecords);
+    bool fits = true;
+    for (const userarea::VersionStamp& stamp : userarea::kVersionStamps) {
+        const std::size_t at = stamp.address + userarea::kImageOffset;
+        if (!console::bytes_equal({state.image.data() + at, 3}, stamp.value)) {
+            fits = false;
+            break;
+        }
+    }
+    const bool whole = state.program.fcb.file_size >= static_cast<std::uint32_t>(kImageSize);
+    state.files.close(state.program);
+    if (!fits) {
+        state.console.print(data::pos::wrong_version);
+        cancel_exit(state.console);
+    }
+    if (!whole) {
+        // Writing back always rewrites 33 whole records; a shorter file would
+        // grow by bytes that were never in it.
+        state.console.print(data::pos::too_short);
+        cancel_exit(state.console);
+    }
+}
+
+}  // namespace
+
+void read_options(const platform::ProgramPrefix& prefix, console::ConsoleState& console) {
+    const std::size_t count = std::min<std::size_t>(prefix.tail[0], prefix.tail.size() - 2);
+    const std::uint8_t* tail = prefix.tail.data() + 1;
+    std::size_t i = 0;
+    while (i + 1 < count && !(tail[i] == ' ' && tail[i + 1] == '-')) ++i;
+    if (i + 1 >= count) return;
+    for (++i; i < count; ++i) {
+        const std::uint8_t c = console::capitalise(tail[i]);
+        if (c == 'L') console.line_delay = static_cast<std::uint16_t>(console.line_delay + kLineDelayStep);
+        if (c == 'X') console.pause_option = true;
+    }
+}
+
+void start_up(RunState& state) {
+    platform::Pc& pc = state.pc;
+    if (pc.version.major < 2) platform::terminate_program(0);
+    if (pc.free_memory < kFixedAreasSize) platform::terminate_program(0);
+
+    state.program.fcb.file_name = pc.prefix.first_word;
+    read_options(pc.prefix, state.console_state);
+
+    state.console.print(data::pos::banner);
+    state.console.print(data::pos::edition);
+    banner_wait(state);
+
+    state.separate_output = false;
+    if (state.console_state.type_ahead == ' ') state.console_state.type_ahead = 0;
+
+    choose_files(state);
+    load_program_file(state);
+    load_help_directory(state.files, state.help, state.help_reader, state.help_directory);
+}
+
+}  // namespace qx::run

@@ -1,0 +1,799 @@
+// The DOS file services against real temporary folders.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace qx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Record = std::array<std::uint8_t, kRecordSize>;
+
+constexpr std::uint8_t kDriveA = 1;
+constexpr std::uint8_t kDriveC = 3;
+constexpr std::uint8_t kDriveD = 4;
+
+// An FCB name from "NAME.TYP" text, blank-padded; the bytes are taken as
+// they are (any case, "?", anything), so that tests can hand the services
+// names no parser would make.
+FcbFileName fcb_name(std::string_view text, std::uint8_t drive = 0) {
+    FcbFileName name;
+    name.drive = drive;
+    const std::size_t point = text.find('.');
+    const std::string_view base = text.substr(0, point);
+    const std::string_view type = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    std::copy_n(base.begin(), std::min(base.size(), name.name.size()), name.name.begin());
+    std::copy_n(type.begin(), std::min(type.size(), name.type.size()), name.type.begin());
+    return name;
+}
+
+Fcb fcb(std::string_view text, std::uint8_t drive = 0) {
+    Fcb block;
+    block.file_name = fcb_name(text, drive);
+    return block;
+}
+
+Record filled(std::uint8_t byte) {
+    Record record;
+    record.fill(byte);
+    return record;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void put(const fs::path& path, std::string_view content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The contents of the file that an open FCB reads, record by record.
+std::string read_through(DosFiles& files, Fcb& block) {
+    std::string text;
+    Record record{};
+    for (block.random_record = 0;; ++block.random_record) {
+        const RecordReadResult result = files.random_read(block, record);
+        if (result == RecordReadResult::end_of_file) return text;
+        text.append(record.begin(), record.end());
+        if (result == RecordReadResult::partial) return text.substr(0, text.find('\0'));
+    }
+}
+
+// Runs `body` in a forked child, so that limits and working directories stay
+// there; its exit code, or -1 when it did not exit.
+int exit_code_in_child(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DosFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qx-dos-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directory(c_folder());
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path c_folder() const { return root_ / "c"; }
+    fs::path c(std::string_view name) const { return c_folder() / name; }
+
+    // Drive C is the current drive and the only one mapped.
+    DriveMap drives() const {
+        DriveMap map;
+        map.folders[2] = c_folder().string();
+        map.current_drive = 2;
+        return map;
+    }
+
+    fs::path root_;
+};
+
+// --- records ---------------------------------------------------------------
+
+TEST_F(DosFilesTest, OpenSetsBookkeepingAndShortLastRecordIsZeroPadded) {
+    put(c("DATA.BIN"), std::string(200, 'x'));
+    DosFiles files(drives(), {});
+    Fcb block = fcb("DATA.BIN");
+    block.current_block = 7;
+    block.current_record = 9;
+    ASSERT_TRUE(files.open(block));
+    EXPECT_EQ(block.record_size, kRecordSize);
+    EXPECT_EQ(block.file_size, 200u);
+    EXPECT_EQ(block.current_block, 0);
+    EXPECT_EQ(block.current_record, 0);
+
+    Record record = filled(0xEE);
+    block.random_record = 0;
+    EXPECT_EQ(files.random_read(block, record), RecordReadResult::ok);
+    EXPECT_EQ(record, filled('x'));
+
+    record = filled(0xEE);
+    block.random_record = 1;
+    EXPECT_EQ(files.random_read(block, record), RecordReadResult::partial);
+    Record expected{};
+    std::fill_n(expected.begin(), 72, std::uint8_t{'x'});
+    EXPECT_EQ(record, expected);
+
+    record = filled(0xEE);
+    block.random_record = 2;
+    EXPECT_EQ(files.random_read(block, record), RecordReadResult::end_of_file);
+    EXPECT_EQ(record, filled(0xEE)) << "nothing is read past the end";
+}
+
+TEST_F(DosFilesTest, FileSizeCountsRecordsRoundedUpWithoutOpening) {
+    const std::vector<std::pair<std::size_t, std::uint32_t>> cases{{0, 0}, {1, 1}, {128, 1}, {129, 2}, {1000, 8}};
+    DosFiles files(drives(), {});
+    for (const auto& [bytes, records] : cases) {
+        put(c("SIZE.DAT"), std::string(bytes, 'z'));
+        Fcb block = fcb("SIZE.DAT");
+        ASSERT_TRUE(files.file_size(block)) << bytes;
+        EXPECT_EQ(block.random_record, records) << bytes;
+    }
+    Fcb missing = fcb("NONE.DAT");
+    EXPECT_FALSE(files.file_size(missing));
+}
+
+TEST_F(DosFilesTest, WritesExtendTheFileFarPastItsEnd) {
+    DosFiles files(drives(), {});
+    Fcb block = fcb("NEW.DAT");
+    ASSERT_TRUE(files.create(block));
+    EXPECT_EQ(block.file_size, 0u);
+    block.random_record = 0;
+    ASSERT_TRUE(files.random_write(block, filled('a')));
+    block.random_record = 1000;
+    ASSERT_TRUE(files.random_write(block, filled('b')));
+    EXPECT_EQ(block.file_size, 1001u * kRecordSize);
+    ASSERT_TRUE(files.close(block));
+
+    const std::string written = contents(c("NEW.DAT"));
+    ASSERT_EQ(written.size(), 1001u * kRecordSize);
+    EXPECT_EQ(written.substr(0, 128), std::string(128, 'a'));
+    EXPECT_EQ(written.substr(128, 999 * 128), std::string(999 * 128, '\0'));
+    EXPECT_EQ(written.substr(1000 * 128), std::string(128, 'b'));
+}
+
+TEST_F(DosFilesTest, WriteOverAShortFileGrowsItToWholeRecords) {
+    put(c("SHORT.TXT"), "0123456789");
+    DosFiles files(drives(), {});
+    Fcb block = fcb("SHORT.TXT");
+    ASSERT_TRUE(files.open(block));
+    block.random_record = 1;
+    ASSERT_TRUE(files.random_write(block, filled('q')));
+    ASSERT_TRUE(files.close(block));
+    EXPECT_EQ(contents(c("SHORT.TXT")), "0123456789" + std::string(118, '\0') + std::string(128, 'q'));
+}
+
+// --- names -----------------------------------------------------------------
+
+TEST_F(DosFilesTest, WildcardsTakeTheFirstHostNameInByteOrder) {
+    // Byte order puts "a0.txt" after "B1.TXT" although A0 would come first
+    // by DOS name.
+    for (const char* name : {"B1.TXT", "A2.TXT", "A1.TXT", "a0.txt", "AB"}) put(c(name), name);
+    DosFiles files(drives(), {});
+
+    Fcb opened = fcb("A?.TXT");
+    ASSERT_TRUE(files.open(opened));
+    EXPECT_EQ(read_through(files, opened), "A1.TXT");
+
+    const std::vector<std::pair<std::string_view, std::string_view>> searches{
+        {"A?.TXT", "A1.TXT"},      {"??.TXT", "A1.TXT"},   {"B?.???", "B1.TXT"},
+        {"A0.TXT", "A0.TXT"},      {"a0.txt", "A0.TXT"},   {"A1??????.???", "A1.TXT"},
+        {"????????.???", "A1.TXT"}, {"AB??????.???", "AB"}, {"AB", "AB"},
+        {"A?.TX", ""},             {"A.TXT", ""},          {"A??.TXT", "A1.TXT"},
+    };
+    for (const auto& [pattern, expected] : searches) {
+        FcbFileName found;
+        const bool any = files.search_first(fcb(pattern, kDriveC), found);
+        if (expected.empty()) {
+            EXPECT_FALSE(any) << pattern;
+        } else {
+            ASSERT_TRUE(any) << pattern;
+            EXPECT_EQ(found, fcb_name(expected, kDriveC)) << pattern;
+        }
+    }
+}
+
+TEST_F(DosFilesTest, UpperCaseHostNameWinsOverItsLowerCaseTwin) {
+    put(c("config.sys"), "lower only");
+    put(c("readme.txt"), "lower");
+    put(c("README.TXT"), "upper");
+    put(c("ReadMe.Txt"), "mixed");
+    DosFiles files(drives(), {});
+
+    Fcb config = fcb("CONFIG.SYS");
+    ASSERT_TRUE(files.open(config));
+    EXPECT_EQ(read_through(files, config), "lower only");
+
+    Fcb readme = fcb("README.TXT");
+    ASSERT_TRUE(files.open(readme));
+    EXPECT_EQ(read_through(files, readme), "upper");
+}
+
+TEST_F(DosFilesTest, CreateEmptiesTheDesignatedFileUnderItsOwnName) {
+    put(c("notes.txt"), std::string(300, 'n'));
+    DosFiles files(drives(), {});
+    Fcb block = fcb("NOTES.TXT");
+    ASSERT_TRUE(files.create(block));
+    EXPECT_EQ(block.file_size, 0u);
+    ASSERT_TRUE(files.close(block));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"notes.txt"});
+    EXPECT_EQ(fs::file_size(c("notes.txt")), 0u);
+
+    Fcb fresh = fcb("fresh.doc");  // lower-case FCB bytes still make an upper-case name
+    ASSERT_TRUE(files.create(fresh));
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"notes.txt", "FRESH.DOC"}));
+}
+
+TEST_F(DosFilesTest, OnlyRegularFilesWithDosNamesAreVisible) {
+    struct Case {
+        std::string host_name;
+        enum Kind { file, folder, dangling_link, fifo, link_to_file } kind;
+        std::string_view designating_name;  // what an FCB might call it
+        bool visible;
+    };
+    const std::vector<Case> cases{
+        {"LONGNAME1.TXT", Case::file, "LONGNAME.TXT", false},
+        {"README.TEXT", Case::file, "README.TEX", false},
+        {"A.B.C", Case::file, "A.B", false},
+        {"NAME.", Case::file, "NAME", false},
+        {".PROFILE", Case::file, "????????.???", false},
+        {"has space.txt", Case::file, "????????.???", false},
+        {"A+B.TXT", Case::file, "????????.???", false},
+        {"CAF\xC3\x89.TXT", Case::file, "????????.???", false},
+        {"DIR.TXT", Case::folder, "DIR.TXT", false},
+        {"DANGLE.TXT", Case::dangling_link, "DANGLE.TXT", false},
+        {"PIPE.TXT", Case::fifo, "PIPE.TXT", false},
+        {"$#&@!%().-{}", Case::file, "$#&@!%().-{}", true},
+        {"'`_9.z", Case::file, "'`_9.Z", true},
+        {"LINKED.TXT", Case::link_to_file, "LINKED.TXT", true},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.host_name);
+        fs::remove_all(c_folder());
+        fs::create_directory(c_folder());
+        const fs::path path = c(entry.host_name);
+        switch (entry.kind) {
+            case Case::file: put(path, "data"); break;
+            case Case::folder: fs::create_directory(path); break;
+            case Case::dangling_link: fs::create_symlink(root_ / "nowhere", path); break;
+            case Case::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+            case Case::link_to_file:
+                put(root_ / "target", "data");
+                fs::create_symlink(root_ / "target", path);
+                break;
+        }
+        DosFiles files(drives(), {});
+        Fcb block = fcb(entry.designating_name);
+        FcbFileName found;
+        EXPECT_EQ(files.search_first(block, found), entry.visible);
+        EXPECT_EQ(files.file_size(block), entry.visible);
+        EXPECT_EQ(files.open(block), entry.visible);
+        if (entry.visible) {
+            EXPECT_EQ(read_through(files, block), "data");
+        }
+    }
+}
+
+// --- create, delete, rename: never more than the one file ------------------
+
+TEST_F(DosFilesTest, CreateDeleteAndRenameRefuseWildcards) {
+    put(c("A1.TXT"), "one");
+    put(c("A2.TXT"), "two");
+    DosFiles files(drives(), {});
+    Fcb pattern = fcb("A?.TXT");
+    EXPECT_FALSE(files.create(pattern));
+    EXPECT_FALSE(files.remove(pattern));
+    EXPECT_FALSE(files.rename(pattern, fcb_name("B.TXT")));
+    EXPECT_FALSE(files.rename(fcb("A1.TXT"), fcb_name("B?.TXT")));
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"A1.TXT", "A2.TXT"}));
+    EXPECT_EQ(contents(c("A1.TXT")), "one");
+    EXPECT_EQ(contents(c("A2.TXT")), "two");
+}
+
+TEST_F(DosFilesTest, DeleteRemovesOnlyTheOneDesignatedFile) {
+    put(c("NOTE.TXT"), "upper");
+    put(c("note.txt"), "lower");
+    put(c("NOTE.BAK"), "backup");
+    DosFiles files(drives(), {});
+    const Fcb note = fcb("NOTE.TXT");
+    ASSERT_TRUE(files.remove(note));
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"note.txt", "NOTE.BAK"}));
+    ASSERT_TRUE(files.remove(note));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"NOTE.BAK"});
+    EXPECT_FALSE(files.remove(note));
+}
+
+TEST_F(DosFilesTest, DeleteOfASymlinkRemovesTheLinkNotItsTarget) {
+    put(root_ / "outside.txt", "keep me");
+    fs::create_symlink(root_ / "outside.txt", c("LINK.TXT"));
+    DosFiles files(drives(), {});
+    ASSERT_TRUE(files.remove(fcb("LINK.TXT")));
+    EXPECT_TRUE(listing(c_folder()).empty());
+    EXPECT_EQ(contents(root_ / "outside.txt"), "keep me");
+}
+
+TEST_F(DosFilesTest, CreateRefusesNamesThatAreNoDosNames) {
+    // Raw name and type fields; none may reach a host path.
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"../ETC  ", "   "}, {"..      ", "   "}, {"A/B     ", "TXT"}, {"        ", "TXT"},
+        {" ABC    ", "TXT"}, {"AB CD   ", "TXT"}, {"A.B     ", "TXT"}, {"AB\\C    ", "TXT"},
+        {std::string("AB\0C    ", 8), "TXT"},   {"AB\xE5     ", "TXT"}, {"ABC     ", "T T"},
+        {"ABC     ", " TX"},  {"ABC*    ", "TXT"}, {"ABC     ", "T/X"},
+    };
+    put(c("KEEP.TXT"), "keep");
+    DosFiles files(drives(), {});
+    for (const auto& [name, type] : names) {
+        Fcb block;
+        std::copy_n(name.begin(), 8, block.file_name.name.begin());
+        std::copy_n(type.begin(), 3, block.file_name.type.begin());
+        EXPECT_FALSE(files.create(block)) << name << "." << type;
+        EXPECT_FALSE(files.rename(fcb("KEEP.TXT"), block.file_name)) << name << "." << type;
+    }
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(listing(root_), std::set<std::string>{"c"});
+}
+
+TEST_F(DosFilesTest, RenameGivesTheUpperCaseNameAndNeverReplacesAnything) {
+    put(c("old.txt"), "old");
+    put(c("other.txt"), "other");
+    fs::create_directory(c("DIR.TXT"));
+    fs::create_symlink(root_ / "nowhere", c("DANGLE.TXT"));
+    DosFiles files(drives(), {});
+    ASSERT_TRUE(files.rename(fcb("OLD.TXT"), fcb_name("new.txt")));
+    EXPECT_EQ(contents(c("NEW.TXT")), "old");
+
+    EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("OTHER.TXT")));  // designates other.txt
+    EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("DIR.TXT")));     // invisible entries
+    EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("DANGLE.TXT")));
+    EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("NEW.TXT")));
+    EXPECT_FALSE(files.rename(fcb("GONE.TXT"), fcb_name("ANY.TXT")));
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"NEW.TXT", "other.txt", "DIR.TXT", "DANGLE.TXT"}));
+    EXPECT_TRUE(fs::is_symlink(c("DANGLE.TXT")));
+    EXPECT_EQ(contents(c("other.txt")), "other");
+}
+
+TEST_F(DosFilesTest, CreateNeverFollowsADanglingSymlinkOutOfTheFolder) {
+    fs::create_symlink(root_ / "escaped", c("OUT.TXT"));
+    DosFiles files(drives(), {});
+    Fcb block = fcb("OUT.TXT");
+    EXPECT_FALSE(files.create(block));
+    EXPECT_FALSE(files.handle_create("C:\\OUT.TXT"));
+    EXPECT_FALSE(fs::exists(root_ / "escaped"));
+}
+
+// --- drives ----------------------------------------------------------------
+
+TEST_F(DosFilesTest, ADriveNeitherMappedNorCurrentHasNoDisk) {
+    put(c("FILE.TXT"), "c");
+    DosFiles files(drives(), {});
+    Fcb block = fcb("FILE.TXT", kDriveD);
+    FcbFileName found;
+    EXPECT_FALSE(files.open(block));
+    EXPECT_FALSE(files.create(block));
+    EXPECT_FALSE(files.search_first(block, found));
+    EXPECT_FALSE(files.file_size(block));
+    EXPECT_FALSE(files.remove(block));
+    EXPECT_FALSE(files.rename(block, fcb_name("OTHER.TXT")));
+    EXPECT_FALSE(files.same_file(block, block));
+    EXPECT_FALSE(files.handle_open("D:\\FILE.TXT", HandleAccess::read));
+    EXPECT_FALSE(files.handle_create("D:\\FILE.TXT"));
+    EXPECT_EQ(listing(root_), std::set<std::string>{"c"});
+}
+
+TEST_F(DosFilesTest, DriveBytesGoUpToSixteen) {
+    fs::create_directory(root_ / "p");
+    put(root_ / "p" / "FILE.TXT", "on p");
+    DriveMap map = drives();
+    map.folders[15] = (root_ / "p").string();
+    DosFiles files(map, {});
+
+    Fcb on_p = fcb("FILE.TXT", 16);
+    ASSERT_TRUE(files.open(on_p));
+    EXPECT_EQ(read_through(files, on_p), "on p");
+    for (const std::uint8_t drive : {17, 18, 255}) {
+        Fcb beyond = fcb("FILE.TXT", drive);
+        FcbFileName found;
+        EXPECT_FALSE(files.open(beyond)) << int{drive};
+        EXPECT_FALSE(files.create(beyond)) << int{drive};
+        EXPECT_FALSE(files.search_first(beyond, found)) << int{drive};
+    }
+}
+
+TEST_F(DosFilesTest, AnUnmappedCurrentDriveIsTheWorkingDirectory) {
+    put(c("HERE.TXT"), "here");
+    const int code = exit_code_in_child([&] {
+        if (chdir(c_folder().c_str()) != 0) return 10;
+        DriveMap map;  // nothing mapped; D is current
+        map.current_drive = 3;
+        DosFiles files(map, {});
+        if (chdir(root_.c_str()) != 0) return 11;  // resolved at construction
+        Fcb current = fcb("HERE.TXT", 0);
+        Fcb by_letter = fcb("HERE.TXT", kDriveD);
+        Fcb other = fcb("HERE.TXT", kDriveC);
+        if (!files.open(current)) return 1;
+        if (!files.open(by_letter)) return 2;
+        if (files.open(other)) return 3;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// --- the open file table ---------------------------------------------------
+
+TEST_F(DosFilesTest, AStaleOrForgedFcbNamesNoOpenFile) {
+    put(c("A.TXT"), "aaaa");
+    put(c("B.TXT"), "bbbb");
+    DosFiles files(drives(), {});
+    Fcb first = fcb("A.TXT");
+    ASSERT_TRUE(files.open(first));
+    const Fcb stale = first;
+    ASSERT_TRUE(files.close(first));
+    Fcb second = fcb("B.TXT");
+    ASSERT_TRUE(files.open(second));  // very likely the slot A had
+
+    std::vector<Fcb> forged{stale, fcb("B.TXT"), second, second};
+    forged[1].reserved.fill(0xFF);
+    forged[2].reserved[1] ^= 1;  // another slot
+    forged[3].reserved[2] ^= 1;  // another generation
+    for (Fcb& block : forged) {
+        Record record = filled(0xEE);
+        EXPECT_EQ(files.random_read(block, record), RecordReadResult::end_of_file);
+        EXPECT_FALSE(files.random_write(block, record));
+        EXPECT_FALSE(files.close(block));
+    }
+    EXPECT_EQ(read_through(files, second), "bbbb");
+    EXPECT_EQ(contents(c("B.TXT")), "bbbb");
+    EXPECT_FALSE(files.close(first)) << "closed twice";
+    EXPECT_FALSE(files.handle_close(5)) << "an FCB's slot is no handle";
+    EXPECT_EQ(read_through(files, second), "bbbb");
+}
+
+TEST_F(DosFilesTest, TheTableHoldsAFixedNumberOfOpenFiles) {
+    put(c("F.TXT"), "f");
+    DosFiles files(drives(), {});
+    std::vector<Fcb> blocks(DosFiles::kOpenFileSlots, fcb("F.TXT"));
+    for (Fcb& block : blocks) ASSERT_TRUE(files.open(block));
+    Fcb one_more = fcb("F.TXT");
+    EXPECT_FALSE(files.open(one_more));
+    EXPECT_FALSE(files.handle_open("F.TXT", HandleAccess::read));
+    ASSERT_TRUE(files.close(blocks[3]));
+    EXPECT_TRUE(files.open(one_more));
+}
+
+TEST_F(DosFilesTest, AReadOnlyHostFileOpensForReadingOnly) {
+    put(c("LOCKED.TXT"), "locked");
+    fs::permissions(c("LOCKED.TXT"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_exec);
+    const int code = exit_code_in_child([&] {
+        // Root may write any file: become nobody.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+        DosFiles files(drives(), {});
+        Fcb block = fcb("LOCKED.TXT");
+        if (!files.open(block)) return 1;
+        if (read_through(files, block) != "locked") return 2;
+        block.random_record = 0;
+        if (files.random_write(block, filled('w'))) return 3;
+        Fcb again = fcb("LOCKED.TXT");
+        if (files.create(again)) return 4;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(contents(c("LOCKED.TXT")), "locked");
+}
+
+// --- same file -------------------------------------------------------------
+
+TEST_F(DosFilesTest, SameFileSeesThroughSymlinksCaseAndDrives) {
+    put(c("real.txt"), "real");
+    put(c("OTHER.TXT"), "real");
+    fs::create_symlink("real.txt", c("LINK.TXT"));
+    fs::create_directory_symlink(c_folder(), root_ / "d");
+    DriveMap map = drives();
+    map.folders[3] = (root_ / "d").string();
+    DosFiles files(map, {});
+
+    const Fcb real = fcb("REAL.TXT", kDriveC);
+    EXPECT_TRUE(files.same_file(real, fcb("LINK.TXT", kDriveC)));
+    EXPECT_TRUE(files.same_file(real, fcb("REAL.TXT", kDriveD)));
+    EXPECT_TRUE(files.same_file(real, fcb("REAL.TXT", 0)));
+    EXPECT_FALSE(files.same_file(real, fcb("OTHER.TXT", kDriveC)));
+    EXPECT_FALSE(files.same_file(real, fcb("GONE.TXT", kDriveC)));
+    EXPECT_FALSE(files.same_file(fcb("GONE.TXT"), fcb("GONE.TXT")));
+}
+
+// --- the help file ---------------------------------------------------------
+
+TEST_F(DosFilesTest, TheBundledHelpFileStandsInOnTheCurrentDriveOnly) {
+    fs::create_directory(root_ / "share");
+    fs::create_directory(root_ / "d");
+    put(root_ / "share" / "QXINSTAL.OVR", "bundled");
+    DriveMap map = drives();
+    map.folders[3] = (root_ / "d").string();
+    map.bundled_help_file = (root_ / "share" / "QXINSTAL.OVR").string();
+
+    struct Case {
+        std::string_view name;
+        std::uint8_t drive;
+        std::string_view expected;  // empty: the open fails
+    };
+    const std::vector<Case> cases{
+        {"QXINSTAL.OVR", 0, "bundled"},
+        {"QXINSTAL.OVR", kDriveC, "bundled"},
+        {"QXINSTAL.OVR", kDriveD, ""},
+        {"QXINSTA?.OVR", 0, ""},
+        {"QXINSTAL.OV?", kDriveC, ""},
+        {"QXINSTAL.TXT", 0, ""},
+    };
+    for (const Case& entry : cases) {
+        DosFiles files(map, {});
+        Fcb block = fcb(entry.name, entry.drive);
+        const bool opened = files.open(block);
+        ASSERT_EQ(opened, !entry.expected.empty()) << entry.name << " " << int{entry.drive};
+        if (opened) {
+            EXPECT_EQ(read_through(files, block), entry.expected);
+        }
+    }
+
+    DosFiles files(map, {});
+    Fcb bundled = fcb("QXINSTAL.OVR");
+    ASSERT_TRUE(files.open(bundled));
+    bundled.random_record = 0;
+    EXPECT_FALSE(files.random_write(bundled, filled('w'))) << "the bundled copy is read-only";
+    EXPECT_EQ(contents(root_ / "share" / "QXINSTAL.OVR"), "bundled");
+
+    put(c("qxinstal.ovr"), "own");
+    Fcb own = fcb("QXINSTAL.OVR");
+    ASSERT_TRUE(files.open(own));
+    EXPECT_EQ(read_through(files, own), "own");
+
+    map.bundled_help_file.reset();
+    fs::remove(c("qxinstal.ovr"));
+    DosFiles without(map, {});
+    Fcb none = fcb("QXINSTAL.OVR");
+    EXPECT_FALSE(without.open(none));
+}
+
+// --- handle services -------------------------------------------------------
+
+TEST_F(DosFilesTest, HandleServicesUpdateConfigSys) {
+    put(c("config.sys"), "FILES=8\r\n");
+    DosFiles files(drives(), {});
+    const std::optional<FileHandle> handle = files.handle_open("C:\\CONFIG.SYS", HandleAccess::read_write);
+    ASSERT_TRUE(handle);
+    std::array<std::uint8_t, 1024> buffer{};
+    EXPECT_EQ(files.handle_read(*handle, buffer), 9u);
+    EXPECT_EQ(files.handle_read(*handle, buffer), 0u) << "0 at the end";
+    EXPECT_EQ(files.handle_seek(*handle, 0, SeekOrigin::start), 0u);
+    EXPECT_TRUE(files.handle_write(*handle, bytes_of("FILES=20\r\n\x1A")));
+    EXPECT_EQ(files.handle_seek(*handle, 0, SeekOrigin::end), 11u);
+    EXPECT_EQ(files.handle_seek(*handle, -3, SeekOrigin::current), 8u);
+    EXPECT_FALSE(files.handle_seek(*handle, -100, SeekOrigin::current));
+    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_FALSE(files.handle_close(*handle));
+    EXPECT_FALSE(files.handle_read(*handle, buffer));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"config.sys"});
+    EXPECT_EQ(contents(c("config.sys")), "FILES=20\r\n\x1A");
+}
+
+TEST_F(DosFilesTest, HandleCreateAndAccessModes) {
+    DosFiles files(drives(), {});
+    const std::optional<FileHandle> created = files.handle_create("c:\\config.sys");
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(files.handle_write(*created, bytes_of("FILES=20\r\n\x1A")));
+    EXPECT_TRUE(files.handle_close(*created));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"CONFIG.SYS"});
+
+    std::array<std::uint8_t, 16> buffer{};
+    const std::optional<FileHandle> reader = files.handle_open("C:\\CONFIG.SYS", HandleAccess::read);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(files.handle_write(*reader, bytes_of("x")));
+    const std::optional<FileHandle> writer = files.handle_open("C:\\CONFIG.SYS", HandleAccess::write);
+    ASSERT_TRUE(writer);
+    EXPECT_NE(*reader, *writer);
+    EXPECT_FALSE(files.handle_read(*writer, buffer));
+    EXPECT_EQ(files.handle_read(*reader, buffer), 11u);
+
+    for (const FileHandle bogus : {-1, 0, 4, 13, 1000}) {
+        EXPECT_FALSE(files.handle_read(bogus, buffer)) << bogus;
+        EXPECT_FALSE(files.handle_close(bogus)) << bogus;
+    }
+}
+
+TEST_F(DosFilesTest, HandlePathsNameTheRootOfADriveOnly) {
+    put(c("CONFIG.SYS"), "root");
+    fs::create_directory(c("SUB"));
+    put(c("SUB") / "CONFIG.SYS", "sub");
+    const std::vector<std::pair<std::string_view, bool>> paths{
+        {"C:\\CONFIG.SYS", true},
+        {"C:CONFIG.SYS", true},
+        {"\\CONFIG.SYS", true},
+        {"CONFIG.SYS", true},
+        {"c:\\config.sys", true},
+        {"C:\\SUB\\CONFIG.SYS", false},
+        {"SUB\\CONFIG.SYS", false},
+        {"C:\\..\\c\\CONFIG.SYS", false},
+        {"C:/CONFIG.SYS", false},
+        {"C:\\\\CONFIG.SYS", false},
+        {"C:\\CONFIG?.SYS", false},
+        {"C:\\*.SYS", false},
+        {"Q:\\CONFIG.SYS", false},
+        {"CC:\\CONFIG.SYS", false},
+        {"CONFIG.SYS ", false},
+        {std::string_view("CONFIG.SYS\0X", 12), false},
+        {"", false},
+        {"C:", false},
+        {"C:\\", false},
+    };
+    DosFiles files(drives(), {});
+    for (const auto& [path, accepted] : paths) {
+        const std::optional<FileHandle> opened = files.handle_open(path, HandleAccess::read);
+        EXPECT_EQ(opened.has_value(), accepted) << path;
+        if (opened) {
+            std::array<std::uint8_t, 16> buffer{};
+            EXPECT_EQ(files.handle_read(*opened, buffer), 4u) << path;
+            EXPECT_TRUE(files.handle_close(*opened));
+        } else {
+            EXPECT_FALSE(files.handle_create(path)) << path;
+        }
+    }
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"CONFIG.SYS", "SUB"}));
+    EXPECT_EQ(contents(c("SUB") / "CONFIG.SYS"), "sub");
+}
+
+// --- faults ----------------------------------------------------------------
+
+FaultPlan plan(std::string_view text) {
+    const std::optional<FaultPlan> parsed = FaultPlan::parse(text);
+    EXPECT_TRUE(parsed) << text;
+    return parsed.value_or(FaultPlan{});
+}
+
+TEST_F(DosFilesTest, InjectedWriteFaultIsAFullDiskFromTheNthWriteOn) {
+    DosFiles files(drives(), plan("write=3"));
+    Fcb block = fcb("OUT.DAT");
+    ASSERT_TRUE(files.create(block));
+    block.random_record = 0;
+    EXPECT_TRUE(files.random_write(block, filled('1')));
+    const std::optional<FileHandle> handle = files.handle_create("C:\\H.TXT");
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(files.handle_write(*handle, bytes_of("handle")));  // the second write
+    block.random_record = 1;
+    EXPECT_FALSE(files.random_write(block, filled('3')));
+    EXPECT_FALSE(files.handle_write(*handle, bytes_of("more")));
+    block.random_record = 0;
+    EXPECT_FALSE(files.random_write(block, filled('5')));
+    EXPECT_TRUE(files.close(block));
+    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_EQ(contents(c("OUT.DAT")), std::string(128, '1'));
+    EXPECT_EQ(contents(c("H.TXT")), "handle");
+}
+
+TEST_F(DosFilesTest, InjectedOpenFaultCountsBothForms) {
+    put(c("A.TXT"), "a");
+    DosFiles files(drives(), plan("open=2"));
+    Fcb block = fcb("A.TXT");
+    EXPECT_TRUE(files.open(block));
+    EXPECT_FALSE(files.handle_open("A.TXT", HandleAccess::read));
+    Fcb again = fcb("A.TXT");
+    EXPECT_FALSE(files.open(again));
+    Fcb created = fcb("B.TXT");
+    EXPECT_TRUE(files.create(created)) << "only opens fail";
+}
+
+TEST_F(DosFilesTest, InjectedFaultsOfTheOtherServices) {
+    put(c("A.TXT"), "aaaa");
+    DosFiles files(drives(), plan("read=1,create=1,delete=1,rename=1"));
+    Fcb block = fcb("A.TXT");
+    ASSERT_TRUE(files.open(block));
+    Record record = filled(0xEE);
+    block.random_record = 0;
+    EXPECT_EQ(files.random_read(block, record), RecordReadResult::end_of_file);
+    const std::optional<FileHandle> handle = files.handle_open("A.TXT", HandleAccess::read);
+    ASSERT_TRUE(handle);
+    EXPECT_FALSE(files.handle_read(*handle, record));
+    Fcb created = fcb("NEW.TXT");
+    EXPECT_FALSE(files.create(created));
+    EXPECT_FALSE(files.handle_create("NEW.TXT"));
+    EXPECT_FALSE(files.remove(block));
+    EXPECT_FALSE(files.rename(block, fcb_name("B.TXT")));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"A.TXT"});
+    EXPECT_EQ(contents(c("A.TXT")), "aaaa");
+}
+
+TEST_F(DosFilesTest, AFailedCloseStillFreesItsSlot) {
+    put(c("F.TXT"), "f");
+    DosFiles files(drives(), plan("close=1"));
+    std::vector<Fcb> blocks(DosFiles::kOpenFileSlots, fcb("F.TXT"));
+    for (Fcb& block : blocks) ASSERT_TRUE(files.open(block));
+    for (Fcb& block : blocks) EXPECT_FALSE(files.close(block));
+    for (Fcb& block : blocks) EXPECT_TRUE(files.open(block)) << "no slot leaked";
+    Record record{};
+    blocks[0].random_record = 0;
+    EXPECT_EQ(files.random_read(blocks[0], record), RecordReadResult::partial);
+}
+
+TEST(FaultPlanParse, GoodAndMalformedTexts) {
+    using Calls = std::array<std::uint32_t, kFileServiceCount>;  // open create close delete rename read write
+    const std::vector<std::pair<std::string_view, Calls>> good{
+        {"", {}},
+        {"open=2", {2, 0, 0, 0, 0, 0, 0}},
+        {"write=3,read=1", {0, 0, 0, 0, 0, 1, 3}},
+        {"delete=5", {0, 0, 0, 5, 0, 0, 0}},
+        {"create=1,close=2,rename=4294967295", {0, 1, 2, 0, 4294967295u, 0, 0}},
+        {"open=007", {7, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& [text, calls] : good) {
+        const std::optional<FaultPlan> parsed = FaultPlan::parse(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed->first_failing_call, calls) << text;
+    }
+    const std::vector<std::string_view> malformed{
+        ",",        "open=2,",  ",open=2",    "open=2,,write=1", "open",          "open=",
+        "=2",       "open=0",   "open=00",    "open=-1",         "open=+1",       "open=1x",
+        "open= 1",  " open=1",  "open =1",    "OPEN=1",          "remove=1",      "seek=1",
+        "open=1=2", "open=1.5", "open=0x10",  "open=4294967296", "open=1,open=2", "open=1;write=2",
+    };
+    for (const std::string_view text : malformed) EXPECT_FALSE(FaultPlan::parse(text)) << text;
+}
+
+// --- a real file-size limit ------------------------------------------------
+
+TEST_F(DosFilesTest, AFileSizeLimitFailsTheWritesThatPassIt) {
+    const int code = exit_code_in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        DosFiles files(drives(), {});
+        Fcb block = fcb("BIG.DAT");
+        if (!files.create(block)) return 11;
+        for (block.random_record = 0; block.random_record < 7; ++block.random_record) {
+            if (!files.random_write(block, filled('r'))) return 1;
+        }
+        block.random_record = 7;  // bytes 896 to 1023: cut short at 1000
+        if (files.random_write(block, filled('r'))) return 2;
+        block.random_record = 100;
+        if (files.random_write(block, filled('r'))) return 3;
+        const std::optional<FileHandle> handle = files.handle_create("C:\\LIMIT.TXT");
+        if (!handle) return 12;
+        if (files.handle_write(*handle, std::vector<std::uint8_t>(2000, 'h'))) return 4;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_LE(fs::file_size(c("BIG.DAT")), 1000u);
+}
+
+}  // namespace
+}  // namespace qx::platform

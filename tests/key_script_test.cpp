@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_buffer.h"
+#include "platform/scripted_front_end.h"
+#include "platform/termination.h"
+#include "platform/text_screen.h"
+
+namespace qx::platform {
+namespace {
+
+KeyScript parse_or_fail(const std::string& text) {
+    std::string error;
+    std::optional<KeyScript> script = parse_key_script(text, error);
+    EXPECT_TRUE(script) << text << ": " << error;
+    return script ? std::move(*script) : KeyScript{};
+}
+
+// The keys of a script that holds single keys only.
+std::vector<KeyCode> single_keys(const std::string& text) {
+    const KeyScript script = parse_or_fail(text);
+    std::vector<KeyCode> keys;
+    for (const ScriptStep& step : script.steps) {
+        EXPECT_FALSE(step.burst) << text;
+        EXPECT_EQ(step.keys.size(), 1u) << text;
+        keys.insert(keys.end(), step.keys.begin(), step.keys.end());
+    }
+    return keys;
+}
+
+struct TokenCase {
+    const char* text;
+    std::vector<KeyCode> keys;
+};
+
+TEST(KeyScriptTokens, EachTokenGivesItsKeyCode) {
+    const std::vector<TokenCase> cases = {
+        // Plain characters carry the scan code of their key.
+        {"a", {0x1E61}},
+        {"A", {0x1E41}},
+        {"z Z q", {0x2C7A, 0x2C5A, 0x1071}},
+        {"1 0 ! ) ~ `", {0x0231, 0x0B30, 0x0221, 0x0B29, 0x297E, 0x2960}},
+        {"- _ = + { } | \\", {0x0C2D, 0x0C5F, 0x0D3D, 0x0D2B, 0x1A7B, 0x1B7D, 0x2B7C, 0x2B5C}},
+        {"; : ' , < . > / ?", {0x273B, 0x273A, 0x2827, 0x332C, 0x333C, 0x342E, 0x343E, 0x352F, 0x353F}},
+        {"@ $ % ^ & * (", {0x0340, 0x0524, 0x0625, 0x075E, 0x0826, 0x092A, 0x0A28}},
+        // Named keys.
+        {"SPACE RET ESC TAB BS", {0x3920, 0x1C0D, 0x011B, 0x0F09, 0x0E08}},
+        {"UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL",
+         {0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5200, 0x5300}},
+        // Control keys: the letter's scan code; ^@ is the code 0.
+        {"^A ^C ^H ^M ^Q ^S ^X ^Z", {0x1E01, 0x2E03, 0x2308, 0x320D, 0x1011, 0x1F13, 0x2D18, 0x2C1A}},
+        {"^@ ^[ ^\\ ^] ^^ ^_", {0x0000, 0x1A1B, 0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
+        // Function keys alone and with Shift, Ctrl and Alt.
+        {"F1 F10 S-F1 S-F10 C-F1 C-F10 A-F1 A-F10",
+         {0x3B00, 0x4400, 0x5400, 0x5D00, 0x5E00, 0x6700, 0x6800, 0x7100}},
+        // Raw codes, either case of hex digit, short forms too.
+        {"0x1C0A 0x0e7f 0xFFFF 0x0 0x1b", {0x1C0A, 0x0E7F, 0xFFFF, 0x0000, 0x001B}},
+        // A string: each character one key, escapes for " and \ only.
+        {"\"Ab 1\"", {0x1E41, 0x3062, 0x3920, 0x0231}},
+        {R"("say \"hi\"")", {0x1F73, 0x1E61, 0x1579, 0x3920, 0x2822, 0x2368, 0x1769, 0x2822}},
+        {R"("a\\b")", {0x1E61, 0x2B5C, 0x3062}},
+        {R"("C:\QX")", {0x2E43, 0x273A, 0x2B5C, 0x1051, 0x2D58}},
+        {"\"[#]\"", {0x1A5B, 0x0423, 0x1B5D}},
+        {"\"\t\"", {0x0F09}},
+        {"\"\" a", {0x1E61}},
+        // Beyond ASCII: the code page 437 byte, as typed with Alt and the keypad.
+        {"\"\xC3\xA9\xE2\x96\x91\"", {0x0082, 0x00B0}},
+    };
+    for (const TokenCase& c : cases) EXPECT_EQ(single_keys(c.text), c.keys) << c.text;
+}
+
+TEST(KeyScriptTokens, CommentsAndWhiteSpaceSeparateTokens) {
+    EXPECT_EQ(single_keys("# a whole line\n a # the rest: b c\r\n\tb\f\v\n#"), (std::vector<KeyCode>{0x1E61, 0x3062}));
+    EXPECT_TRUE(parse_or_fail("  # nothing\n\n").steps.empty());
+}
+
+TEST(KeyScriptBursts, BurstIsOneStepOfAllItsKeys) {
+    const KeyScript script = parse_or_fail("[ a \"bc\" ] d [ ^C\n  RET ] [ e ]\n\"fg\"");
+    ASSERT_EQ(script.steps.size(), 6u);
+    EXPECT_EQ(script.steps[0].keys, (std::vector<KeyCode>{0x1E61, 0x3062, 0x2E63}));
+    EXPECT_TRUE(script.steps[0].burst);
+    EXPECT_EQ(script.steps[1].keys, (std::vector<KeyCode>{0x2064}));
+    EXPECT_FALSE(script.steps[1].burst);
+    EXPECT_EQ(script.steps[2].keys, (std::vector<KeyCode>{0x2E03, 0x1C0D}));
+    EXPECT_TRUE(script.steps[2].burst);
+    // A burst of one key is still a burst: typed ahead when it comes first.
+    EXPECT_EQ(script.steps[3].keys, (std::vector<KeyCode>{0x1265}));
+    EXPECT_TRUE(script.steps[3].burst);
+    // A string outside a burst is one step per character.
+    EXPECT_EQ(script.steps[4].keys, (std::vector<KeyCode>{0x2166}));
+    EXPECT_EQ(script.steps[5].keys, (std::vector<KeyCode>{0x2267}));
+}
+
+TEST(KeyScriptBursts, BracketsNeedNoWhiteSpaceAroundThem) {
+    const std::vector<std::pair<const char*, std::vector<std::vector<KeyCode>>>> cases = {
+        {"[k]", {{0x256B}}},
+        {"[a b]c", {{0x1E61, 0x3062}, {0x2E63}}},
+        {"[^C RET][ESC]", {{0x2E03, 0x1C0D}, {0x011B}}},
+        {"[\"ab\"]", {{0x1E61, 0x3062}}},
+        {"[^[ ^]]", {{0x1A1B, 0x1B1D}}},
+        {"[^]]", {{0x1B1D}}},
+        {"[a]#comment\n[b]", {{0x1E61}, {0x3062}}},
+    };
+    for (const auto& [text, bursts] : cases) {
+        const KeyScript script = parse_or_fail(text);
+        std::vector<std::vector<KeyCode>> keys;
+        for (const ScriptStep& step : script.steps) keys.push_back(step.keys);
+        EXPECT_EQ(keys, bursts) << text;
+    }
+}
+
+TEST(KeyScriptBursts, BurstHoldsAsManyKeysAsTheKeyboard) {
+    std::string keys;
+    for (std::size_t i = 0; i < KeyBuffer::kCapacity; ++i) keys += "x ";
+    EXPECT_EQ(parse_or_fail("[ " + keys + "]").steps.at(0).keys.size(), KeyBuffer::kCapacity);
+
+    std::string error;
+    EXPECT_FALSE(parse_key_script("\n[ " + keys + "\"x\" ]", error));
+    EXPECT_NE(error.find("line 2:"), std::string::npos) << error;
+}
+
+struct ErrorCase {
+    const char* text;
+    int line;
+};
+
+TEST(KeyScriptErrors, EachErrorNamesItsLine) {
+    const std::vector<ErrorCase> cases = {
+        {"a\nb\nFOO", 3},
+        {"ret", 1},                // names are upper case
+        {"^a", 1},                 // so are control letters
+        {"a\n\n  ^1 b", 3},
+        {"F0", 1},
+        {"F01", 1},
+        {"F11", 1},
+        {"S-F11", 1},
+        {"X-F1", 1},
+        {"0x", 1},
+        {"0x12345", 1},
+        {"0xG1", 1},
+        {"0X1C", 1},
+        {"ab", 1},
+        {"\x01", 1},
+        {"\xC3\xA9", 1},           // beyond ASCII only inside a string
+        {"\"ab\"c", 1},            // a string must end its token
+        {"a\n\"abc\ndef\"", 2},    // a string ends on its own line
+        {"\"abc", 1},
+        {"\"ab\\\"", 1},           // the closing quote is escaped
+        {"\"\xFF\"", 1},           // not UTF-8
+        {"\"\xC3\"", 1},           // UTF-8 cut short
+        {"\"\xE2\x82\xAC\"", 1},   // the euro sign has no code page 437 byte
+        {"[a\n^]", 1},             // ^] is a control key, so this burst is open
+        {"[ab]", 1},
+        {"[\"a\"b]", 1},
+        {"a\n]", 2},
+        {"[ a\n[ b ] ]", 2},       // no nesting
+        {"a\n[ ]", 2},             // an empty burst
+        {"a\n[ \"\" ]", 2},
+        {"x\n[ a\nb\n", 2},        // not closed: the line that opened it
+    };
+    for (const ErrorCase& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
+        EXPECT_NE(error.find("line " + std::to_string(c.line) + ":"), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(KeyScriptErrors, UnknownTokenIsQuotedInTheMessage) {
+    std::string error;
+    EXPECT_FALSE(parse_key_script("RET\nPAGEUP", error));
+    EXPECT_EQ(error, "line 2: unknown token \"PAGEUP\"");
+}
+
+// --- Delivery: how the script's steps reach the keyboard. ---
+
+class ScriptedDelivery : public ::testing::Test {
+protected:
+    void start(const std::string& text) { front_end_ = make_scripted_front_end(parse_or_fail(text), {}); }
+
+    std::vector<KeyCode> drain() {
+        std::vector<KeyCode> keys;
+        while (const std::optional<KeyCode> key = keyboard_.pop()) keys.push_back(*key);
+        return keys;
+    }
+
+    // A wait with an empty keyboard, then what it put there.
+    std::vector<KeyCode> wait_for_keys() {
+        front_end_->wait(keyboard_, screen_);
+        return drain();
+    }
+
+    int status_of_wait() {
+        try {
+            front_end_->wait(keyboard_, screen_);
+        } catch (const ProgramTermination& termination) {
+            return termination.status;
+        }
+        return -1;
+    }
+
+    TextScreen screen_;
+    KeyBuffer keyboard_;
+    std::unique_ptr<ScriptedFrontEnd> front_end_;
+};
+
+TEST_F(ScriptedDelivery, BurstThatOpensTheScriptIsThereAtTheFirstPoll) {
+    start("[ a b ] c");
+    front_end_->poll(keyboard_);
+    EXPECT_EQ(drain(), (std::vector<KeyCode>{0x1E61, 0x3062}));
+    front_end_->poll(keyboard_);
+    EXPECT_TRUE(keyboard_.empty()) << "a poll never takes the next step";
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x2E63}));
+}
+
+TEST_F(ScriptedDelivery, BurstOfOneKeyThatOpensTheScriptIsTypedAhead) {
+    start("[ a ]");
+    front_end_->poll(keyboard_);
+    EXPECT_EQ(drain(), (std::vector<KeyCode>{0x1E61}));
+}
+
+TEST_F(ScriptedDelivery, OpeningBurstReachesAWaitThatComesFirst) {
+    start("[ a b ] c");
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61, 0x3062}));
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x2E63}));
+}
+
+TEST_F(ScriptedDelivery, SingleKeyThatOpensTheScriptWaitsForTheFirstWait) {
+    start("a [ b c ] d");
+    front_end_->poll(keyboard_);
+    front_end_->poll(keyboard_);
+    EXPECT_TRUE(keyboard_.empty());
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
+    front_end_->poll(keyboard_);
+    EXPECT_TRUE(keyboard_.empty());
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x3062, 0x2E63})) << "a later burst comes whole";
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x2064}));
+}
+
+TEST_F(ScriptedDelivery, UsedUpScriptEndsTheRunWithStatusThree) {
+    start("a");
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
+    EXPECT_EQ(status_of_wait(), 3);
+}
+
+TEST_F(ScriptedDelivery, EmptyScriptEndsAtTheFirstWait) {
+    start("# no keys");
+    front_end_->poll(keyboard_);
+    EXPECT_TRUE(keyboard_.empty());
+    EXPECT_EQ(status_of_wait(), 3);
+}
+
+TEST_F(ScriptedDelivery, BusyWaitTakesNothing) {
+    start("a");
+    front_end_->busy_wait(65536, screen_);
+    EXPECT_TRUE(keyboard_.empty());
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
+}
+
+}  // namespace
+}  // namespace qx::platform

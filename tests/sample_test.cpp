@@ -1,0 +1,153 @@
+// The sample-file maker: program files the installer accepts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/temp_folder.h"
+#include "tests/tool_process.h"
+
+namespace {
+
+using qx::testing::TempFolder;
+using qx::testing::ToolRun;
+using Bytes = std::vector<std::uint8_t>;
+
+unsigned word_at(const Bytes& file, std::size_t offset) { return file[offset] | (file[offset + 1] << 8u); }
+
+struct SizeCase {
+    std::string size_argument;  // empty: the default
+    std::size_t size;
+    unsigned bytes_in_last_page;
+    unsigned pages;
+};
+
+class SampleProgramFile : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SampleProgramFile, HasTheSizeAndAValidMzHeader) {
+    const TempFolder folder;
+    std::vector<std::string> arguments{"program", folder.file("QX.EXE")};
+    if (!GetParam().size_argument.empty()) arguments.push_back(GetParam().size_argument);
+    const ToolRun run = qx::testing::run_tool("qxsample", arguments, folder);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Bytes file = folder.read("QX.EXE");
+    ASSERT_EQ(file.size(), GetParam().size);
+
+    EXPECT_EQ(file[0], 'M');
+    EXPECT_EQ(file[1], 'Z');
+    EXPECT_EQ(word_at(file, 0x02), GetParam().bytes_in_last_page);
+    EXPECT_EQ(word_at(file, 0x04), GetParam().pages);
+    EXPECT_EQ(word_at(file, 0x06), 0u);     // relocations
+    EXPECT_EQ(word_at(file, 0x08), 32u);    // header paragraphs: 512 bytes
+    EXPECT_EQ(word_at(file, 0x14), 0x100u); // IP
+    EXPECT_EQ(word_at(file, 0x16), 0u);     // CS
+    EXPECT_EQ(word_at(file, 0x18), 0x1Cu);  // relocation table
+    EXPECT_LE(word_at(file, 0x0A), word_at(file, 0x0C));  // minimum and maximum allocation
+    // The stack lies past the code image, within the minimum allocation.
+    EXPECT_GE(word_at(file, 0x0E) * 16u, file.size() - 512);
+    EXPECT_LE(word_at(file, 0x10), word_at(file, 0x0A) * 16u);
+    EXPECT_GT(word_at(file, 0x10), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleProgramFile,
+                         ::testing::Values(SizeCase{"", 24576, 0, 48}, SizeCase{"4224", 4224, 128, 9},
+                                           SizeCase{"5000", 5000, 392, 10}, SizeCase{"0x2000", 8192, 0, 16}),
+                         [](const ::testing::TestParamInfo<SizeCase>& case_info) {
+                             return "Size" + std::to_string(case_info.param.size);
+                         });
+
+TEST(SampleProgram, ALargeFileCarriesOverlayDataPastItsLoadModule) {
+    // 64 MiB program files are made for the benchmarks; the MZ header's
+    // 16-bit fields describe only the part that DOS loads.
+    const TempFolder folder;
+    const ToolRun run = qx::testing::run_tool("qxsample", {"program", folder.file("QX.EXE"), "2097152"}, folder);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Bytes file = folder.read("QX.EXE");
+    ASSERT_EQ(file.size(), 2097152u);
+    EXPECT_EQ(word_at(file, 0x04) * 512u, 0x200u + 0xF000u);
+    EXPECT_EQ(word_at(file, 0x02), 0u);
+    EXPECT_EQ(file[0x317], 0x05);
+    EXPECT_NE(std::count(file.end() - 4096, file.end(), 0), 4096);
+}
+
+TEST(SampleProgram, CarriesTheVersionStampsAtTheirFileOffsets) {
+    const TempFolder folder;
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"program", folder.file("QX.EXE"), "4224"}, folder).status, 0);
+    const Bytes file = folder.read("QX.EXE");
+    EXPECT_EQ(Bytes(file.begin() + 0x317, file.begin() + 0x31A), (Bytes{0x05, 0x01, 0x54}));
+    EXPECT_EQ(Bytes(file.begin() + 0x631, file.begin() + 0x634), (Bytes{0x0B, 0x01, 0x55}));
+    EXPECT_EQ(Bytes(file.begin() + 0x877, file.begin() + 0x87A), (Bytes{0x01, 0x14, 0x56}));
+}
+
+TEST(SampleProgram, IsTheSameEveryTimeAndFilledWithVariedBytes) {
+    const TempFolder folder;
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"program", folder.file("a")}, folder).status, 0);
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"program", folder.file("b")}, folder).status, 0);
+    const Bytes first = folder.read("a");
+    EXPECT_EQ(first, folder.read("b"));
+    const std::set<std::uint8_t> filler(first.begin() + 0x200, first.begin() + 0x300);
+    EXPECT_GT(filler.size(), 64u);
+    const std::set<std::uint8_t> tail(first.end() - 256, first.end());
+    EXPECT_GT(tail.size(), 64u);
+}
+
+TEST(SampleProgram, TruncatesAnExistingLongerFile) {
+    const TempFolder folder;
+    folder.write("QX.EXE", Bytes(30000, 0xAA));
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"program", folder.file("QX.EXE"), "4224"}, folder).status, 0);
+    EXPECT_EQ(folder.read("QX.EXE").size(), 4224u);
+}
+
+struct BadUsage {
+    std::string name;
+    std::vector<std::string> arguments;  // "FILE" stands for the file to make
+};
+
+class SampleUsage : public ::testing::TestWithParam<BadUsage> {};
+
+TEST_P(SampleUsage, IsRefusedWithStatus2AndMakesNoFile) {
+    const TempFolder folder;
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& argument : arguments)
+        if (argument == "FILE") argument = folder.file("QX.EXE");
+    const ToolRun run = qx::testing::run_tool("qxsample", arguments, folder);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(run.errors.empty());
+    EXPECT_FALSE(folder.exists("QX.EXE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SampleUsage,
+    ::testing::Values(BadUsage{"SizeBelowTheImageBuffer", {"program", "FILE", "4223"}},
+                      BadUsage{"SizeZero", {"program", "FILE", "0"}},
+                      BadUsage{"SizeWithUnit", {"program", "FILE", "24k"}},
+                      BadUsage{"NegativeSize", {"program", "FILE", "-1"}},
+                      BadUsage{"EmptySize", {"program", "FILE", ""}},
+                      BadUsage{"HugeSize", {"program", "FILE", "99999999999999999999"}},
+                      BadUsage{"TooManyWords", {"program", "FILE", "5000", "x"}},
+                      BadUsage{"NoFile", {"program"}},
+                      BadUsage{"UnknownSubcommand", {"programme", "FILE"}},
+                      BadUsage{"Nothing", {}}),
+    [](const ::testing::TestParamInfo<BadUsage>& case_info) { return case_info.param.name; });
+
+TEST(SampleProgram, AFileThatCannotBeMadeIsStatus1) {
+    const TempFolder folder;
+    const ToolRun run = qx::testing::run_tool("qxsample", {"program", folder.file("missing/QX.EXE")}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("missing/QX.EXE"), std::string::npos) << run.errors;
+}
+
+TEST(SampleProgram, AFailedWriteIsStatus1AndLeavesADeviceAlone) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const TempFolder folder;
+    const ToolRun run = qx::testing::run_tool("qxsample", {"program", "/dev/full"}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.errors.empty());
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+}  // namespace

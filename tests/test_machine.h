@@ -1,0 +1,45 @@
+// A whole stand-in PC for tests: the screen, a keyboard fed by a key script,
+// and the file services on folders of the test's choice.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+#include "platform/scripted_front_end.h"
+#include "platform/text_screen.h"
+
+namespace qx::testing {
+
+inline platform::KeyScript parse_or_throw(const std::string& keys) {
+    std::string error;
+    std::optional<platform::KeyScript> script = platform::parse_key_script(keys, error);
+    if (!script) throw std::runtime_error("bad key script: " + error);
+    return *script;
+}
+
+struct TestMachine {
+    explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {})
+        : front_end(platform::make_scripted_front_end(parse_or_throw(keys), {})),
+          keyboard(*front_end, screen),
+          files(std::move(drives), platform::FaultPlan{}),
+          pc{screen, keyboard, files, *front_end, {}, {}} {}
+
+    // The characters of a row, trailing blanks removed; bytes as they are.
+    std::string row(int r) const {
+        std::string text;
+        for (int c = 0; c < platform::kScreenColumns; ++c) text += static_cast<char>(screen.cell(r, c).character);
+        return text.erase(text.find_last_not_of(' ') + 1);
+    }
+
+    platform::TextScreen screen;
+    std::unique_ptr<platform::FrontEnd> front_end;
+    platform::Keyboard keyboard;
+    platform::DosFiles files;
+    platform::Pc pc;
+};
+
+}  // namespace qx::testing

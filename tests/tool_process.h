@@ -1,0 +1,41 @@
+// Runs one of the build's tools as a child process, its standard error
+// caught in a file of the test's scratch folder.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/temp_folder.h"
+
+namespace qx::testing {
+
+struct ToolRun {
+    int status = -1;  // the exit status; -1 when the tool did not exit normally
+    std::string errors;
+};
+
+inline std::string shell_quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// `tool` is the name of a program in the build folder ("qxasm").
+inline ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments, const TempFolder& folder) {
+    std::string command = shell_quoted(std::string(QX_BUILD_DIR) + "/" + tool);
+    for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+    const std::string errors_file = folder.file("tool-errors.txt");
+    command += " >/dev/null 2>" + shell_quoted(errors_file);
+    const int result = std::system(command.c_str());
+    ToolRun run;
+    if (result != -1 && WIFEXITED(result)) run.status = WEXITSTATUS(result);
+    const std::vector<std::uint8_t> errors = folder.read("tool-errors.txt");
+    run.errors.assign(errors.begin(), errors.end());
+    std::filesystem::remove(errors_file);
+    return run;
+}
+
+}  // namespace qx::testing

@@ -1,0 +1,146 @@
+#include "tools/asm/assembler.h"
+
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "tools/asm/data_model.h"
+#include "tools/asm/lexer.h"
+#include "tools/asm/parser.h"
+#include "tools/asm/text_escapes.h"
+#include "tools/asm/word_table.h"
+
+namespace qx::assembler {
+namespace {
+
+AssemblyResult failure(const Diagnostics& diagnostics) { return {std::nullopt, diagnostics.messages()}; }
+
+std::string_view base_name(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void tokenise_texts(std::vector<Chunk>& chunks, const WordTable& table) {
+    for (Chunk& chunk : chunks)
+        for (Piece& piece : chunk.pieces)
+            if (const auto* text = std::get_if<TextRun>(&piece)) piece = RawBytes{table.tokenise(text->characters)};
+}
+
+std::string slot_title(std::size_t slot, const WordSlot& word) {
+    const std::string token = hex(static_cast<unsigned>(kFirstToken + slot), 2);
+    if (word.use == WordSlot::Use::self_printing) return "word slot " + token + ": prints itself";
+    return "word slot " + token + ": " + quote_bytes(word.fragment);
+}
+
+// The second pass: positions, then bytes.
+class Layout {
+public:
+    Layout(std::span<const SourceFile> files, Diagnostics& diagnostics) : files_(files), diagnostics_(diagnostics) {}
+
+    std::optional<DataSpace> run(const std::vector<Chunk>& chunks, const std::vector<WordEntry>& words,
+                                 const WordTable& table) {
+        if (!place_labels(chunks, words, table)) return std::nullopt;
+        for (const Chunk& chunk : chunks) emit_chunk(chunk);
+        emit_word_table(table);
+        if (diagnostics_.any()) return std::nullopt;
+        return std::move(space_);
+    }
+
+private:
+    bool place_labels(const std::vector<Chunk>& chunks, const std::vector<WordEntry>& words, const WordTable& table) {
+        std::size_t position = 0;
+        for (const Chunk& chunk : chunks) {
+            position += byte_size(chunk.pieces);
+            if (position > kLargestDataSpace) {
+                diagnostics_.error(chunk.place, "the data space passes 65536 bytes here");
+                return false;
+            }
+            if (!chunk.label.empty()) positions_.emplace(chunk.label, position - byte_size(chunk.pieces));
+        }
+        position += word_table_size(table);
+        if (position > kLargestDataSpace) {
+            const SourcePlace place = !words.empty() ? words.front().place
+                                      : !chunks.empty() ? chunks.back().place
+                                                        : SourcePlace{};
+            diagnostics_.error(place, "the data space passes 65536 bytes with the word table");
+            return false;
+        }
+        return true;
+    }
+
+    static std::size_t word_table_size(const WordTable& table) {
+        std::size_t size = 0;
+        bool any_unused = false;
+        for (const WordSlot& slot : table.slots()) {
+            if (slot.use == WordSlot::Use::unused) any_unused = true;
+            else size += slot.fragment.size() + 1;
+        }
+        return size + (any_unused ? 1 : 0);
+    }
+
+    std::uint16_t here() const { return static_cast<std::uint16_t>(space_.bytes.size()); }
+
+    void emit_chunk(const Chunk& chunk) {
+        const std::string origin =
+            std::string(base_name(files_[chunk.place.file].name)) + ":" + std::to_string(chunk.place.line);
+        space_.blocks.push_back({here(), (chunk.label.empty() ? std::string("(no label)") : chunk.label) + "  " + origin});
+        if (!chunk.label.empty()) space_.labels.push_back({chunk.label, here()});
+        for (const Piece& piece : chunk.pieces) {
+            if (const auto* raw = std::get_if<RawBytes>(&piece)) {
+                space_.bytes.insert(space_.bytes.end(), raw->bytes.begin(), raw->bytes.end());
+            } else if (const auto* reference = std::get_if<LabelReference>(&piece)) {
+                const auto found = positions_.find(reference->name);
+                if (found == positions_.end()) diagnostics_.error(reference->place, "unknown label " + reference->name);
+                const std::uint16_t position = found == positions_.end() ? 0 : found->second;
+                space_.bytes.push_back(static_cast<std::uint8_t>(position & 0xFFu));
+                space_.bytes.push_back(static_cast<std::uint8_t>(position >> 8));
+            }
+        }
+    }
+
+    void emit_word_table(const WordTable& table) {
+        bool any_unused = false;
+        for (std::size_t slot = 0; slot < kWordSlotCount; ++slot) {
+            const WordSlot& word = table.slots()[slot];
+            if (word.use == WordSlot::Use::unused) {
+                any_unused = true;
+                continue;
+            }
+            space_.word_slots[slot] = here();
+            space_.blocks.push_back({here(), slot_title(slot, word)});
+            for (const char c : word.fragment) space_.bytes.push_back(static_cast<std::uint8_t>(c));
+            space_.bytes.push_back(0x00);
+        }
+        if (!any_unused) return;
+        const std::uint16_t empty = here();
+        space_.blocks.push_back({empty, "the empty fragment of every unused word slot"});
+        space_.bytes.push_back(0x00);
+        for (std::size_t slot = 0; slot < kWordSlotCount; ++slot)
+            if (table.slots()[slot].use == WordSlot::Use::unused) space_.word_slots[slot] = empty;
+    }
+
+    std::span<const SourceFile> files_;
+    Diagnostics& diagnostics_;
+    std::map<std::string, std::uint16_t, std::less<>> positions_;
+    DataSpace space_;
+};
+
+}  // namespace
+
+AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOptions& options) {
+    Diagnostics diagnostics(files);
+    ProgramParser parser(options.user_area_names, diagnostics);
+    for (std::size_t i = 0; i < files.size(); ++i) parser.parse_file(lex_file(i, files[i].text, diagnostics));
+    ParsedProgram program = parser.take_program();
+    if (diagnostics.any()) return failure(diagnostics);
+
+    const std::optional<WordTable> table = WordTable::allocate(program.words, program.self_printing, diagnostics);
+    if (!table) return failure(diagnostics);
+    tokenise_texts(program.chunks, *table);
+
+    std::optional<DataSpace> space = Layout(files, diagnostics).run(program.chunks, program.words, *table);
+    if (!space) return failure(diagnostics);
+    return {std::move(space), {}};
+}
+
+}  // namespace qx::assembler

@@ -1,0 +1,255 @@
+#include "tools/asm/parser.h"
+
+#include <algorithm>
+
+#include "tools/asm/item_tables.h"
+#include "tools/asm/text_escapes.h"
+
+namespace qx::assembler {
+namespace {
+
+constexpr std::size_t kShortestFragment = 2;
+constexpr std::size_t kLongestFragment = 28;
+constexpr std::size_t kLongestCountedString = 255;
+
+// Every label becomes a C++ name in the generated header, so these cannot be labels.
+constexpr auto kReservedNames = std::to_array<std::string_view>({
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+    "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const",
+    "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield",
+    "decltype", "default", "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit",
+    "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int", "long",
+    "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq",
+    "private", "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
+    "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template",
+    "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "union",
+    "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    // macros of the standard headers that the generated files may meet
+    "NULL", "EOF", "errno", "assert", "stdin", "stdout", "stderr", "BUFSIZ", "CHAR_BIT", "INT_MAX",
+    "INT_MIN", "UINT_MAX",
+});
+
+bool is_reserved_name(std::string_view name) {
+    if (name.starts_with("__") || (name.size() > 1 && name[0] == '_' && name[1] >= 'A' && name[1] <= 'Z'))
+        return true;
+    return std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end();
+}
+
+std::string known_keywords(std::span<const std::string_view> keywords) {
+    std::string list;
+    for (const std::string_view keyword : keywords) list += (list.empty() ? "" : ", ") + std::string(keyword);
+    return list;
+}
+
+}  // namespace
+
+const std::array<ProgramParser::DirectiveKind, 4> ProgramParser::kDirectiveKinds{{
+    {"words", false, &ProgramParser::parse_words},
+    {"text", true, &ProgramParser::parse_text},
+    {"bytes", true, &ProgramParser::parse_bytes},
+    {"counted", true, &ProgramParser::parse_counted},
+}};
+
+void ProgramParser::parse_file(const std::vector<SourceLine>& lines) {
+    std::vector<Token> directive;
+    bool open = false;    // a directive is being gathered
+    bool broken = false;  // one of its lines had an error: it is left out
+    const auto finish = [&] {
+        if (open && !broken) parse_directive(std::move(directive));
+        directive.clear();
+        open = false;
+        broken = false;
+    };
+    for (const SourceLine& line : lines) {
+        if (!line.indented) {
+            finish();
+            open = true;
+        } else if (!open) {
+            if (!line.broken) diagnostics_.error(line.place, "an indented line must continue a directive");
+            continue;
+        }
+        broken = broken || line.broken;
+        directive.insert(directive.end(), line.tokens.begin(), line.tokens.end());
+    }
+    finish();
+}
+
+void ProgramParser::parse_directive(std::vector<Token> tokens) {
+    const Token keyword = tokens.front();
+    tokens.erase(tokens.begin());
+    TokenStream items(std::move(tokens));
+
+    const auto kind = std::find_if(kDirectiveKinds.begin(), kDirectiveKinds.end(), [&](const DirectiveKind& k) {
+        return keyword.kind == Token::Kind::name && k.keyword == keyword.text;
+    });
+    if (kind == kDirectiveKinds.end()) {
+        std::array<std::string_view, kDirectiveKinds.size()> keywords{};
+        std::transform(kDirectiveKinds.begin(), kDirectiveKinds.end(), keywords.begin(),
+                       [](const DirectiveKind& k) { return k.keyword; });
+        diagnostics_.error(keyword.place,
+                           "unknown directive " + describe(keyword) + " (known: " + known_keywords(keywords) + ")");
+        return;
+    }
+
+    Chunk chunk;
+    chunk.place = keyword.place;
+    if (kind->labelled && !take_label(keyword, items, chunk)) return;
+    if (!(this->*kind->parse)(keyword, items, chunk)) return;
+    if (kind->labelled || !chunk.pieces.empty()) program_.chunks.push_back(std::move(chunk));
+}
+
+bool ProgramParser::take_label(const Token& keyword, TokenStream& items, Chunk& chunk) {
+    if (items.at_end() || items.peek().kind != Token::Kind::name) {
+        diagnostics_.error(keyword.place, keyword.text + " needs a label name");
+        return false;
+    }
+    const Token& name = items.take();
+    if (is_reserved_name(name.text)) {
+        diagnostics_.error(name.place, "label " + name.text + " is a reserved C++ name");
+        return false;
+    }
+    const auto [earlier, inserted] = labels_.try_emplace(name.text, name.place);
+    if (!inserted) {
+        diagnostics_.error(name.place,
+                           "duplicate label " + name.text + " (first defined at " + diagnostics_.where(earlier->second) + ")");
+        return false;
+    }
+    chunk.label = name.text;
+    return true;
+}
+
+bool ProgramParser::parse_words(const Token&, TokenStream& items, Chunk&) {
+    bool good = true;
+    while (!items.at_end()) {
+        const Token& item = items.take();
+        if (item.kind != Token::Kind::string) {
+            diagnostics_.error(item.place, "a word-table fragment must be a string, not " + describe(item));
+            good = false;
+            continue;
+        }
+        const std::string& fragment = item.text;
+        if (fragment.size() < kShortestFragment || fragment.size() > kLongestFragment) {
+            diagnostics_.error(item.place, "word-table fragment " + describe(item) + " is " +
+                                               std::to_string(fragment.size()) +
+                                               " characters long; fragments have 2 to 28");
+            good = false;
+            continue;
+        }
+        if (!std::all_of(fragment.begin(), fragment.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) {
+            diagnostics_.error(item.place,
+                               "word-table fragment " + describe(item) + " may hold only printable characters");
+            good = false;
+            continue;
+        }
+        const auto [earlier, inserted] = fragments_.try_emplace(fragment, item.place);
+        if (!inserted) {
+            diagnostics_.error(item.place, "duplicate word-table fragment " + describe(item) + " (first at " +
+                                               diagnostics_.where(earlier->second) + ")");
+            good = false;
+            continue;
+        }
+        program_.words.push_back({fragment, item.place});
+    }
+    return good;
+}
+
+bool ProgramParser::parse_text(const Token&, TokenStream& items, Chunk& chunk) {
+    while (!items.at_end()) {
+        const Token& item = items.take();
+        if (item.kind == Token::Kind::string) {
+            if (!take_text_string(item, chunk)) return false;
+            continue;
+        }
+        if (item.kind == Token::Kind::name) {
+            if (const std::optional<std::uint8_t> code = find_character_code(item.text)) {
+                chunk.append_byte(*code);
+                continue;
+            }
+            if (const CodedItem* layout = find_coded_item(layout_codes(), item.text)) {
+                chunk.append_byte(layout->code);
+                for (const OperandKind operand : layout->operands) {
+                    if (operand == OperandKind::none) break;
+                    if (!read_operand(operand, item, items, chunk, operand_context_)) return false;
+                }
+                continue;
+            }
+        }
+        diagnostics_.error(item.place, "unknown item " + describe(item) + " in a text");
+        return false;
+    }
+    chunk.append_byte(0x00);
+    return true;
+}
+
+bool ProgramParser::take_text_string(const Token& string, Chunk& chunk) {
+    for (const char c : string.text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte == 0x00) {
+            diagnostics_.error(string.place, "a 0 byte in a text would end it");
+            return false;
+        }
+        if (const CodedItem* layout = layout_code_of_byte(byte)) {
+            diagnostics_.error(string.place, "byte " + hex(byte, 2) + " in a text string is the layout code " +
+                                                 std::string(layout->name) + "; write layout codes as named items");
+            return false;
+        }
+        if (byte >= 0x80) {
+            program_.self_printing.set(byte - 0x80u);
+        }
+    }
+    chunk.append_text(string.text);
+    return true;
+}
+
+bool ProgramParser::parse_bytes(const Token&, TokenStream& items, Chunk& chunk) {
+    while (!items.at_end())
+        if (!take_raw_item(items, chunk)) return false;
+    return true;
+}
+
+bool ProgramParser::parse_counted(const Token& keyword, TokenStream& items, Chunk& chunk) {
+    Chunk body;
+    while (!items.at_end())
+        if (!take_raw_item(items, body)) return false;
+    const std::size_t count = byte_size(body.pieces);
+    if (count > kLongestCountedString) {
+        diagnostics_.error(keyword.place, "counted string " + chunk.label + " has " + std::to_string(count) +
+                                              " bytes; at most 255 fit its count");
+        return false;
+    }
+    chunk.append_byte(static_cast<std::uint8_t>(count));
+    for (Piece& piece : body.pieces) {
+        if (auto* raw = std::get_if<RawBytes>(&piece))
+            for (const std::uint8_t byte : raw->bytes) chunk.append_byte(byte);
+        else
+            chunk.pieces.push_back(std::move(piece));
+    }
+    return true;
+}
+
+bool ProgramParser::take_raw_item(TokenStream& items, Chunk& chunk) {
+    const Token& item = items.take();
+    switch (item.kind) {
+        case Token::Kind::string:
+            chunk.append_bytes(item.text);
+            return true;
+        case Token::Kind::number:
+            if (item.number > 0xFF) {
+                diagnostics_.error(item.place, "byte " + item.text + " is out of range (0 to 255; word N gives 16 bits)");
+                return false;
+            }
+            chunk.append_byte(static_cast<std::uint8_t>(item.number));
+            return true;
+        case Token::Kind::name:
+            if (item.text == "word") return read_operand(OperandKind::position, item, items, chunk, operand_context_);
+            if (const std::optional<std::uint8_t> code = find_character_code(item.text)) {
+                chunk.append_byte(*code);
+                return true;
+            }
+            break;
+    }
+    diagnostics_.error(item.place, "unknown item " + describe(item) + " in raw bytes");
+    return false;
+}
+
+}  // namespace qx::assembler

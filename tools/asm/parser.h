@@ -1,0 +1,60 @@
+// The first pass: reads the directives of every source into labelled chunks,
+// the word table's fragments and the bytes that texts print literally.
+//
+// A directive starts in column 0 with its keyword; indented lines continue
+// its items. The keywords:
+//   words                  fragments of the word table, one string each
+//   text NAME items...     a screen text, tokenised, ended by a 0 byte
+//   bytes NAME items...    raw bytes: strings, numbers 0-255, character codes, word N
+//   counted NAME items...  the raw bytes of the items after their count
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/asm/data_model.h"
+#include "tools/asm/lexer.h"
+#include "tools/asm/operands.h"
+#include "tools/asm/token_stream.h"
+
+namespace qx::assembler {
+
+class ProgramParser {
+public:
+    ProgramParser(const UserAreaNames* user_area_names, Diagnostics& diagnostics)
+        : operand_context_{user_area_names, diagnostics}, diagnostics_(diagnostics) {}
+
+    void parse_file(const std::vector<SourceLine>& lines);
+    ParsedProgram take_program() { return std::move(program_); }
+
+private:
+    using ParseItems = bool (ProgramParser::*)(const Token& keyword, TokenStream& items, Chunk& chunk);
+    struct DirectiveKind {
+        std::string_view keyword;
+        bool labelled;  // a label name follows the keyword
+        ParseItems parse;
+    };
+    static const std::array<DirectiveKind, 4> kDirectiveKinds;
+
+    void parse_directive(std::vector<Token> tokens);
+    bool take_label(const Token& keyword, TokenStream& items, Chunk& chunk);
+
+    bool parse_words(const Token& keyword, TokenStream& items, Chunk& chunk);
+    bool parse_text(const Token& keyword, TokenStream& items, Chunk& chunk);
+    bool parse_bytes(const Token& keyword, TokenStream& items, Chunk& chunk);
+    bool parse_counted(const Token& keyword, TokenStream& items, Chunk& chunk);
+
+    bool take_text_string(const Token& string, Chunk& chunk);
+    bool take_raw_item(TokenStream& items, Chunk& chunk);
+
+    OperandContext operand_context_;
+    Diagnostics& diagnostics_;
+    ParsedProgram program_;
+    std::map<std::string, SourcePlace, std::less<>> labels_;
+    std::map<std::string, SourcePlace, std::less<>> fragments_;
+};
+
+}  // namespace qx::assembler

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the installer and runs it in this terminal on a freshly made sample
+# program file in a scratch folder. The help file comes with the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target qxinstal qxsample help_file
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qxinstal-try-XXXXXX")
+build/qxsample program "$scratch/QX.EXE"
+echo "Sample program file: $scratch/QX.EXE"
+cd "$scratch"
+exec "$OLDPWD/build/qxinstal" QX.EXE "$@"
