@@ -1,0 +1,30 @@
+// Reads the terminal's keys through curses and decodes them into PC key
+// codes. Needs curses started, with keypad mode on.
+#pragma once
+
+#include <vector>
+
+#include "platform/pc_types.h"
+#include "platform/terminal_keys.h"
+
+namespace qx::platform {
+
+class TerminalKeyReader {
+public:
+    // Teaches curses the common sequences its terminal description lacks.
+    TerminalKeyReader();
+
+    struct Result {
+        bool input = false;    // something came from the terminal
+        bool resized = false;  // the terminal's size changed
+    };
+
+    // Waits up to `timeout_ms` (0: not at all) for the first input, then
+    // takes all that is ready; the PC keys among it are appended to `keys`.
+    Result read(int timeout_ms, std::vector<KeyCode>& keys);
+
+private:
+    TerminalKeyDecoder decoder_;
+};
+
+}  // namespace qx::platform
