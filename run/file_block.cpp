@@ -50,6 +50,13 @@ bool RecordFiles::exists(FileBlock& block) {
     return files_.search_first(block.fcb, found);
 }
 
+bool RecordFiles::size_in_records(FileBlock& block, std::uint32_t& records) {
+    platform::Fcb probe = block.fcb;
+    if (!drive_usable(block) || !files_.file_size(probe)) return false;
+    records = probe.random_record;
+    return true;
+}
+
 void RecordFiles::rewind(FileBlock& block) { block.set_record_number(0); }
 
 bool RecordFiles::read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer) {

@@ -45,6 +45,9 @@ public:
     TransferResult read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count);
     TransferResult write_records(FileBlock& block, std::span<const std::uint8_t> buffer, std::uint16_t count);
 
+    // The file's size in records, the last one counted even when short.
+    bool size_in_records(FileBlock& block, std::uint32_t& records);
+
     // Whether two blocks' names designate one and the same file.
     bool same_file(const FileBlock& a, const FileBlock& b) { return files_.same_file(a.fcb, b.fcb); }
 

@@ -1,22 +1,28 @@
 #include "run/installer.h"
 
 #include "console/abort_keys.h"
+#include "data/data_space.h"
 #include "run/exits.h"
 #include "run/run_state.h"
 #include "run/start_up.h"
+#include "script/machine.h"
 
 namespace qx::run {
-
 void run_installer(platform::Pc& pc) {
     RunState state(pc);
     try {
         start_up(state);
-        // The menus come next; until then a start-up that succeeds ends here,
-        // having written nothing.
-        quiet_exit();
     } catch (const console::CancelRequested&) {
         cancel_exit(state.console);
     }
+    const script::ScriptData menu_script{
+        data::kDataSpace,
+        data::pos::main_menu,
+        data::pos::closing_screen,
+        {data::pos::module_help_1, data::pos::module_help_2, data::pos::module_help_3},
+    };
+    script::Machine machine(state, menu_script);
+    machine.run();
 }
 
 }  // namespace qx::run

@@ -9,56 +9,20 @@
 #include <vector>
 
 #include "data/data_space.h"
+#include "tests/qxasm_run.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
 namespace {
 
+using qx::testing::Assembly;
+using qx::testing::assemble;
+using qx::testing::bytes;
+using qx::testing::Bytes;
+using qx::testing::Source;
 using qx::testing::TempFolder;
+using qx::testing::text_of;
 using qx::testing::ToolRun;
-using Bytes = std::vector<std::uint8_t>;
-
-// Expected bytes written as numbers and strings.
-Bytes bytes(std::initializer_list<std::variant<int, std::string_view>> parts) {
-    Bytes result;
-    for (const auto& part : parts) {
-        if (const int* byte = std::get_if<int>(&part)) result.push_back(static_cast<std::uint8_t>(*byte));
-        else
-            for (const char c : std::get<std::string_view>(part)) result.push_back(static_cast<std::uint8_t>(c));
-    }
-    return result;
-}
-
-std::string text_of(const Bytes& raw) { return {raw.begin(), raw.end()}; }
-
-struct Source {
-    std::string name;
-    std::string text;
-};
-
-struct Assembly {
-    ToolRun run;
-    Bytes space;
-    std::string header;
-    std::string source;
-    bool any_output = false;
-};
-
-Assembly assemble(const TempFolder& folder, const std::vector<Source>& sources) {
-    std::vector<std::string> arguments{"--header", folder.file("out.h"),   "--source",
-                                       folder.file("out.cpp"), "--binary", folder.file("out.bin")};
-    for (const Source& source : sources) {
-        folder.write(source.name, Bytes(source.text.begin(), source.text.end()));
-        arguments.push_back(folder.file(source.name));
-    }
-    Assembly assembly;
-    assembly.run = qx::testing::run_tool("qxasm", arguments, folder);
-    assembly.any_output = folder.exists("out.h") || folder.exists("out.cpp") || folder.exists("out.bin");
-    assembly.space = folder.read("out.bin");
-    assembly.header = text_of(folder.read("out.h"));
-    assembly.source = text_of(folder.read("out.cpp"));
-    return assembly;
-}
 
 // The 128 slot positions of the generated kWordSlots.
 std::vector<unsigned> word_slots_of(const std::string& source) {
@@ -142,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"t.qxm", "# heading\n\ntext T \"a#b\"   # after the items\n    \"c\"\t# more\n\tNEWLINE\n"}},
                  bytes({"a#bc", 0x02, 0x00, 0x00})},
         GoodCase{"EmptyTextAndEmptyBytes", {{"t.qxm", "text T\nbytes B\ncounted C\n"}}, bytes({0x00, 0x00, 0x00})},
+        GoodCase{"BlocksCarryASixteenBitLength",
+                 {{"t.qxm", "block B \"xyz\" word B\nblock E\n"}},
+                 bytes({5, 0, "xyz", 0, 0, 0, 0, 0})},
+        GoodCase{"SingleQuoteEscapeInAString", {{"t.qxm", "bytes B \"\\'\"\n"}}, bytes({"'", 0})},
         GoodCase{"NoSourcesGiveTheEmptyFragmentAlone", {}, bytes({0x00})},
         GoodCase{"ALongestCountedString",
                  {{"t.qxm", "counted C \"" + std::string(255, 'x') + "\"\n"}},
@@ -248,6 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortHexEscape", "text A \"\\x4\"\n", 1, "two hex digits"},
         BadCase{"RawEightBitCharacter", "text A \"\xC4\"\n", 1, "\\xHH"},
         BadCase{"UnexpectedCharacter", "text A \"x\" , \"y\"\n", 1, "unexpected character"},
+        BadCase{"CharacterInAText", "text A 'x'\n", 1, "unknown item 'x'"},
+        BadCase{"SignInRawBytes", "bytes B 1 + 2\n", 1, "unknown item +"},
+        BadCase{"CharacterOfTwoCharacters", "bytes B 'ab'\n", 1, "one character"},
+        BadCase{"UnterminatedCharacter", "text A 'x\n", 1, "character without its closing quote"},
         BadCase{"MalformedNumber", "bytes B 12ab\n", 1, "malformed number"},
         BadCase{"LabelThatIsACppKeyword", "text class \"x\"\n", 1, "reserved"},
         BadCase{"MissingLabel", "text \"x\"\n", 1, "needs a label name"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -81,6 +82,25 @@ TEST(SampleProgram, CarriesTheVersionStampsAtTheirFileOffsets) {
     EXPECT_EQ(Bytes(file.begin() + 0x317, file.begin() + 0x31A), (Bytes{0x05, 0x01, 0x54}));
     EXPECT_EQ(Bytes(file.begin() + 0x631, file.begin() + 0x634), (Bytes{0x0B, 0x01, 0x55}));
     EXPECT_EQ(Bytes(file.begin() + 0x877, file.begin() + 0x87A), (Bytes{0x01, 0x14, 0x56}));
+}
+
+TEST(SampleProgram, CarriesTheDefaultUserAreaFromUdateToItsEnd) {
+    const TempFolder folder;
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"program", folder.file("QX.EXE"), "4224"}, folder).status, 0);
+    const Bytes file = folder.read("QX.EXE");
+    namespace ua = qx::userarea;
+    const Bytes expected(ua::kDefaultCopy.begin() + (0x0117 - ua::kCopyFirst), ua::kDefaultCopy.end());
+    EXPECT_EQ(Bytes(file.begin() + 0x317, file.begin() + 0x104A), expected);
+    EXPECT_EQ(file[0x3E6], 25);  // HITE
+    EXPECT_EQ(std::string(file.begin() + 0x3EC, file.begin() + 0x3FD), "IBM PC Compatible");  // CRTID
+    EXPECT_EQ(Bytes(file.begin() + 0x3FD, file.begin() + 0x400), (Bytes{0x0D, 0x0A, 0x00}));
+    // The program's entry slots (0x0100 to 0x0116) and the code after the
+    // user area keep the filler: the installer never copies them.
+    const auto zeros_in = [&file](std::size_t from, std::size_t to) {
+        return std::count(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    };
+    EXPECT_LT(zeros_in(0x300, 0x317), 8);
+    EXPECT_LT(zeros_in(0x104A, 0x1080), 12);
 }
 
 TEST(SampleProgram, IsTheSameEveryTimeAndFilledWithVariedBytes) {

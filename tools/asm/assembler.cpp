@@ -38,10 +38,11 @@ public:
     Layout(std::span<const SourceFile> files, Diagnostics& diagnostics) : files_(files), diagnostics_(diagnostics) {}
 
     std::optional<DataSpace> run(const std::vector<Chunk>& chunks, const std::vector<WordEntry>& words,
-                                 const WordTable& table) {
+                                 const WordTable& table, const std::vector<PatchPairCheck>& patch_pair_checks) {
         if (!place_labels(chunks, words, table)) return std::nullopt;
         for (const Chunk& chunk : chunks) emit_chunk(chunk);
         emit_word_table(table);
+        for (const PatchPairCheck& check : patch_pair_checks) check_patch_pair(check);
         if (diagnostics_.any()) return std::nullopt;
         return std::move(space_);
     }
@@ -55,7 +56,9 @@ private:
                 diagnostics_.error(chunk.place, "the data space passes 65536 bytes here");
                 return false;
             }
-            if (!chunk.label.empty()) positions_.emplace(chunk.label, position - byte_size(chunk.pieces));
+            if (!chunk.label.empty())
+                labels_.emplace(chunk.label,
+                                PlacedLabel{static_cast<std::uint16_t>(position - byte_size(chunk.pieces)), chunk.kind, chunk.place});
         }
         position += word_table_size(table);
         if (position > kLargestDataSpace) {
@@ -83,15 +86,14 @@ private:
     void emit_chunk(const Chunk& chunk) {
         const std::string origin =
             std::string(base_name(files_[chunk.place.file].name)) + ":" + std::to_string(chunk.place.line);
-        space_.blocks.push_back({here(), (chunk.label.empty() ? std::string("(no label)") : chunk.label) + "  " + origin});
+        space_.blocks.push_back({here(), (chunk.label.empty() ? std::string("(no label)") : chunk.label) + "  " + origin,
+                                 chunk.kind == LabelKind::script});
         if (!chunk.label.empty()) space_.labels.push_back({chunk.label, here()});
         for (const Piece& piece : chunk.pieces) {
             if (const auto* raw = std::get_if<RawBytes>(&piece)) {
                 space_.bytes.insert(space_.bytes.end(), raw->bytes.begin(), raw->bytes.end());
             } else if (const auto* reference = std::get_if<LabelReference>(&piece)) {
-                const auto found = positions_.find(reference->name);
-                if (found == positions_.end()) diagnostics_.error(reference->place, "unknown label " + reference->name);
-                const std::uint16_t position = found == positions_.end() ? 0 : found->second;
+                const std::uint16_t position = resolve(*reference);
                 space_.bytes.push_back(static_cast<std::uint8_t>(position & 0xFFu));
                 space_.bytes.push_back(static_cast<std::uint8_t>(position >> 8));
             }
@@ -121,7 +123,71 @@ private:
 
     std::span<const SourceFile> files_;
     Diagnostics& diagnostics_;
-    std::map<std::string, std::uint16_t, std::less<>> positions_;
+    struct PlacedLabel {
+        std::uint16_t position;
+        LabelKind kind;
+        SourcePlace place;
+    };
+
+    // The position of the label, once it is known to be of the kind the reference needs.
+    std::uint16_t resolve(const LabelReference& reference) {
+        const auto found = labels_.find(reference.name);
+        if (found == labels_.end()) {
+            diagnostics_.error(reference.place, "unknown label " + reference.name);
+            return 0;
+        }
+        const PlacedLabel& label = found->second;
+        if (!fits(reference.needs, label.kind))
+            diagnostics_.error(reference.place, reference.user + " needs " + std::string(needed_kind(reference.needs)) +
+                                                    "; " + reference.name + " is " + std::string(kind_name(label.kind)) +
+                                                    " (" + diagnostics_.where(label.place) + ")");
+        return label.position;
+    }
+
+    // A PATCHLIST pair outside the write window is an error unless its string is empty.
+    void check_patch_pair(const PatchPairCheck& check) {
+        const auto found = labels_.find(check.string_label);
+        if (found == labels_.end()) return;  // reported already
+        const std::uint16_t position = found->second.position;
+        const std::uint8_t count = position < space_.bytes.size() ? space_.bytes[position] : 0;
+        if (count == 0) return;
+        diagnostics_.error(check.place, "PATCHLIST address " + hex(check.address, 4) +
+                                            " lies outside the write window (0x011A to 0x0E7F), and its string " +
+                                            check.string_label + " is not empty");
+    }
+
+    static bool fits(ReferenceKind needs, LabelKind kind) {
+        switch (needs) {
+            case ReferenceKind::any: return true;
+            case ReferenceKind::text: return kind == LabelKind::text || kind == LabelKind::bytes;
+            case ReferenceKind::counted: return kind == LabelKind::counted || kind == LabelKind::bytes;
+            case ReferenceKind::block: return kind == LabelKind::block || kind == LabelKind::bytes;
+            case ReferenceKind::script: return kind == LabelKind::script;
+        }
+        return false;
+    }
+    static std::string_view needed_kind(ReferenceKind needs) {
+        switch (needs) {
+            case ReferenceKind::text: return "a text";
+            case ReferenceKind::counted: return "a counted string";
+            case ReferenceKind::block: return "a block";
+            case ReferenceKind::script: return "a script label";
+            case ReferenceKind::any: break;
+        }
+        return "a label";
+    }
+    static std::string_view kind_name(LabelKind kind) {
+        switch (kind) {
+            case LabelKind::text: return "a text";
+            case LabelKind::bytes: return "raw bytes";
+            case LabelKind::counted: return "a counted string";
+            case LabelKind::block: return "a block";
+            case LabelKind::script: return "a script label";
+        }
+        return "a label";
+    }
+
+    std::map<std::string, PlacedLabel, std::less<>> labels_;
     DataSpace space_;
 };
 
@@ -138,7 +204,8 @@ AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOption
     if (!table) return failure(diagnostics);
     tokenise_texts(program.chunks, *table);
 
-    std::optional<DataSpace> space = Layout(files, diagnostics).run(program.chunks, program.words, *table);
+    std::optional<DataSpace> space =
+        Layout(files, diagnostics).run(program.chunks, program.words, *table, program.patch_pair_checks);
     if (!space) return failure(diagnostics);
     return {std::move(space), {}};
 }

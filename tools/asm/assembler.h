@@ -1,12 +1,14 @@
-// The data-space assembler: turns the readable sources (screen texts, raw
-// bytes, counted strings, the word table) into one data space addressed by
-// 16-bit positions.
+// The data-space assembler: turns the readable sources (menu scripts, screen
+// texts, raw bytes, counted strings, blocks, the word table) into one data
+// space addressed by 16-bit positions. User-area addresses may be given by
+// the field names of the user-area layout (user_area.h).
 //
 // It works in two passes. The first reads every file into labelled chunks
 // and gathers the whole word table, so a text in any file is tokenised
 // against every fragment whatever the order of the files. The second lays
 // the chunks out in source order, the word table's fragments after them, and
-// fills in the label references.
+// fills in the label references, each checked against what it needs (a
+// jump a script label, PRINT a text, ...).
 #pragma once
 
 #include <array>
@@ -37,6 +39,7 @@ struct Label {
 struct ListingBlock {
     std::uint16_t position;
     std::string title;
+    bool script = false;  // it holds instructions of the menu script
 };
 
 struct DataSpace {

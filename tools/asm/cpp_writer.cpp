@@ -22,9 +22,9 @@ void list_bytes(std::string& out, const std::vector<std::uint8_t>& bytes, std::s
 
 }  // namespace
 
-std::string render_header(const DataSpace& space) {
+std::string render_header(const DataSpace& space, const std::string& name_space) {
     std::string out(kGeneratedNote);
-    out += "#pragma once\n\n#include <array>\n#include <cstddef>\n#include <cstdint>\n\nnamespace qx::data {\n\n";
+    out += "#pragma once\n\n#include <array>\n#include <cstddef>\n#include <cstdint>\n\nnamespace " + name_space + " {\n\n";
     out += "inline constexpr std::size_t kDataSpaceSize = " + std::to_string(space.bytes.size()) + ";\n";
     out += "extern const std::array<std::uint8_t, kDataSpaceSize> kDataSpace;\n";
     out += "// Position in kDataSpace of each word slot's 0-ended fragment (token byte 0x80 + i).\n";
@@ -32,13 +32,13 @@ std::string render_header(const DataSpace& space) {
     out += "// The position of every label in kDataSpace.\nnamespace pos {\n";
     for (const Label& label : space.labels)
         out += "inline constexpr std::uint16_t " + label.name + " = " + hex(label.position, 4) + ";\n";
-    out += "}  // namespace pos\n\n}  // namespace qx::data\n";
+    out += "}  // namespace pos\n\n}  // namespace " + name_space + "\n";
     return out;
 }
 
-std::string render_source(const DataSpace& space, const std::string& header_include) {
+std::string render_source(const DataSpace& space, const std::string& name_space, const std::string& header_include) {
     std::string out(kGeneratedNote);
-    out += "#include \"" + header_include + "\"\n\nnamespace qx::data {\n\n";
+    out += "#include \"" + header_include + "\"\n\nnamespace " + name_space + " {\n\n";
     out += "const std::array<std::uint8_t, kDataSpaceSize> kDataSpace{{\n";
     for (std::size_t i = 0; i < space.blocks.size(); ++i) {
         const ListingBlock& block = space.blocks[i];
@@ -53,7 +53,7 @@ std::string render_source(const DataSpace& space, const std::string& header_incl
         for (std::size_t at = slot; at < slot + kSlotsPerLine; ++at) out += " " + hex(space.word_slots[at], 4) + ",";
         out += "\n";
     }
-    out += "}};\n\n}  // namespace qx::data\n";
+    out += "}};\n\n}  // namespace " + name_space + "\n";
     return out;
 }
 

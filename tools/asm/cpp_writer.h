@@ -9,8 +9,9 @@
 
 namespace qx::assembler {
 
-// `header_include` is how the source includes the header ("data/data_space.h").
-std::string render_header(const DataSpace& space);
-std::string render_source(const DataSpace& space, const std::string& header_include);
+// `name_space` is the C++ namespace of the declarations ("qx::data");
+// `header_include` is how the source includes the header.
+std::string render_header(const DataSpace& space, const std::string& name_space);
+std::string render_source(const DataSpace& space, const std::string& name_space, const std::string& header_include);
 
 }  // namespace qx::assembler

@@ -27,10 +27,24 @@ struct TextRun {
     std::string characters;
 };
 
+// What a label marks: the directive that defined it, or a place in a script.
+enum class LabelKind : std::uint8_t { text, bytes, counted, block, script };
+
+// What a reference needs its label to be.
+enum class ReferenceKind : std::uint8_t {
+    any,      // a word item of raw bytes
+    text,     // a text or raw bytes (PRINT)
+    counted,  // a counted string or raw bytes (PUTSTR, PATCHLIST)
+    block,    // a block or raw bytes (PUTBLK)
+    script,   // a script position (jumps, calls, key tables)
+};
+
 // The 16-bit little-endian position of a label in the data space.
 struct LabelReference {
     std::string name;
     SourcePlace place;
+    ReferenceKind needs = ReferenceKind::any;
+    std::string user;  // what holds the reference, for messages ("GOSUB")
 };
 
 using Piece = std::variant<RawBytes, TextRun, LabelReference>;
@@ -47,7 +61,8 @@ inline std::size_t byte_size(const std::vector<Piece>& pieces) {
 }
 
 struct Chunk {
-    std::string label;
+    std::string label;  // empty: the chunk continues the one before it
+    LabelKind kind = LabelKind::bytes;
     SourcePlace place;
     std::vector<Piece> pieces;
 
@@ -82,10 +97,19 @@ struct WordEntry {
 // word slot of its own token byte.
 using SelfPrintingClaims = std::bitset<128>;
 
+// A PATCHLIST pair whose address lies outside the write window: an error
+// unless the counted string it names turns out empty once laid out.
+struct PatchPairCheck {
+    std::uint16_t address;
+    std::string string_label;
+    SourcePlace place;
+};
+
 struct ParsedProgram {
     std::vector<Chunk> chunks;  // in source order
     std::vector<WordEntry> words;
     SelfPrintingClaims self_printing;
+    std::vector<PatchPairCheck> patch_pair_checks;
 };
 
 }  // namespace qx::assembler

@@ -1,7 +1,7 @@
 // The named items that stand for bytes in the sources: character codes, and
-// coded items (a code byte followed by operands). The layout codes of screen
-// texts are coded items; opcodes of the menu script take the same form, so a
-// new kind of coded item is a new table of rows.
+// coded items (a code byte followed by operands), the layout codes of screen
+// texts. The opcodes of the menu script are not here: the assembler takes
+// them from the machine's own table (script/opcodes.h).
 #pragma once
 
 #include <array>

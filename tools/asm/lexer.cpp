@@ -11,6 +11,8 @@ namespace {
 // arithmetic from overflowing.
 constexpr std::uint32_t kLargestNumber = 0xFFFFFF;
 
+constexpr std::string_view kSigns = ":+-()";
+
 bool is_word_character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -55,10 +57,17 @@ public:
                 ++at_;
             } else if (c == '#') {
                 break;
-            } else if (c == '"') {
-                std::optional<Token> token = string_token();
+            } else if (c == '"' || c == '\'') {
+                std::optional<Token> token = quoted_token(c);
                 if (!token) return std::nullopt;
                 tokens.push_back(std::move(*token));
+            } else if (kSigns.find(c) != std::string_view::npos) {
+                Token token;
+                token.kind = Token::Kind::sign;
+                token.text = std::string(1, c);
+                token.place = place_;
+                tokens.push_back(std::move(token));
+                ++at_;
             } else if (is_word_character(c)) {
                 std::optional<Token> token = word_token();
                 if (!token) return std::nullopt;
@@ -95,20 +104,21 @@ private:
         return token;
     }
 
-    std::optional<Token> string_token() {
+    // A "string" or a 'c' character, after its opening quote `quote`.
+    std::optional<Token> quoted_token(char quote) {
         ++at_;  // the opening quote
         Token token;
-        token.kind = Token::Kind::string;
+        token.kind = quote == '"' ? Token::Kind::string : Token::Kind::character;
         token.place = place_;
         while (true) {
             if (at_ >= text_.size()) {
-                fail("string without its closing quote");
+                fail(quote == '"' ? "string without its closing quote" : "character without its closing quote");
                 return std::nullopt;
             }
             const char c = text_[at_];
-            if (c == '"') {
+            if (c == quote) {
                 ++at_;
-                return token;
+                break;
             }
             if (c == '\\') {
                 const EscapeResult escape = undo_escape(text_.substr(at_));
@@ -127,6 +137,11 @@ private:
             token.text.push_back(c);
             ++at_;
         }
+        if (token.kind == Token::Kind::character && token.text.size() != 1) {
+            fail("a character in single quotes is one character; write longer strings in double quotes");
+            return std::nullopt;
+        }
+        return token;
     }
 
     void fail(const std::string& message) { diagnostics_.error(place_, message); }
@@ -165,8 +180,14 @@ std::vector<SourceLine> lex_file(std::size_t file_index, std::string_view text, 
 }
 
 std::string describe(const Token& token) {
-    if (token.kind != Token::Kind::string) return token.text;
-    return quote_bytes(token.text);
+    switch (token.kind) {
+        case Token::Kind::string: return quote_bytes(token.text);
+        case Token::Kind::character: return quote_character(token.text.empty() ? '\0' : token.text[0]);
+        case Token::Kind::name:
+        case Token::Kind::number:
+        case Token::Kind::sign: break;
+    }
+    return token.text;
 }
 
 }  // namespace qx::assembler

@@ -11,7 +11,7 @@ std::string_view what_is_needed(OperandKind kind) {
     switch (kind) {
         case OperandKind::column: return "a column (0 to 255)";
         case OperandKind::byte_value: return "a byte (0 to 255)";
-        case OperandKind::number16: return "a number (0 to 65535)";
+        case OperandKind::number16: return "a number (0 to 65535) or a user-area field";
         case OperandKind::user_address: return "a user-area address (0x0000 to 0x0E7F)";
         case OperandKind::position: return "a label or a number (0 to 65535)";
         case OperandKind::none: break;
@@ -19,7 +19,9 @@ std::string_view what_is_needed(OperandKind kind) {
     return "nothing";
 }
 
-bool takes_a_name(OperandKind kind) { return kind == OperandKind::user_address || kind == OperandKind::position; }
+bool takes_a_field_name(OperandKind kind) {
+    return kind == OperandKind::user_address || kind == OperandKind::number16;
+}
 
 std::uint32_t limit_of(OperandKind kind) {
     switch (kind) {
@@ -42,6 +44,48 @@ void append_value(OperandKind kind, std::uint32_t value, Chunk& chunk) {
 
 }  // namespace
 
+std::optional<std::uint32_t> read_address_value(const Token& item, TokenStream& tokens, const OperandContext& context,
+                                                const std::string& needs) {
+    if (tokens.at_end()) {
+        context.diagnostics.error(item.place, needs);
+        return std::nullopt;
+    }
+    const Token& operand = tokens.take();
+    if (operand.kind == Token::Kind::number) return operand.number;
+    if (operand.kind != Token::Kind::name) {
+        context.diagnostics.error(operand.place, needs + ", not " + describe(operand));
+        return std::nullopt;
+    }
+    const std::optional<UserAreaField> field =
+        context.user_area_names ? context.user_area_names->field(operand.text) : std::nullopt;
+    if (!field) {
+        context.diagnostics.error(operand.place, needs + "; " + operand.text + " is no user-area field");
+        return std::nullopt;
+    }
+    if (tokens.at_end() || !(is_sign(tokens.peek(), '+') || is_sign(tokens.peek(), '-'))) return field->address;
+
+    const Token& sign = tokens.take();
+    if (tokens.at_end() || tokens.peek().kind != Token::Kind::number) {
+        context.diagnostics.error(sign.place, operand.text + sign.text + " needs a number after the sign");
+        return std::nullopt;
+    }
+    const Token& offset = tokens.take();
+    const std::string written = operand.text + sign.text + offset.text;
+    if (sign.text == "+") {
+        if (offset.number >= field->extent) {
+            context.diagnostics.error(offset.place, written + " lies past the end of " + operand.text + " (" +
+                                                        std::to_string(field->extent) + " bytes)");
+            return std::nullopt;
+        }
+        return field->address + offset.number;
+    }
+    if (offset.number > field->address) {
+        context.diagnostics.error(offset.place, written + " lies below address 0");
+        return std::nullopt;
+    }
+    return field->address - offset.number;
+}
+
 bool read_operand(OperandKind kind, const Token& item, TokenStream& tokens, Chunk& chunk,
                   const OperandContext& context) {
     const std::string needs = item.text + " needs " + std::string(what_is_needed(kind));
@@ -49,36 +93,26 @@ bool read_operand(OperandKind kind, const Token& item, TokenStream& tokens, Chun
         context.diagnostics.error(item.place, needs);
         return false;
     }
-    const Token& operand = tokens.take();
-    if (operand.kind == Token::Kind::number) {
-        if (operand.number >= limit_of(kind)) {
-            context.diagnostics.error(operand.place, needs + "; " + operand.text + " is out of range");
-            return false;
-        }
-        append_value(kind, operand.number, chunk);
+    const Token& operand = tokens.peek();
+    if (operand.kind == Token::Kind::name && kind == OperandKind::position) {
+        chunk.append_reference({operand.text, operand.place, ReferenceKind::any, item.text});
+        tokens.take();
         return true;
     }
-    if (operand.kind == Token::Kind::name && takes_a_name(kind)) {
-        if (kind == OperandKind::position) {
-            chunk.append_reference({operand.text, operand.place});
-            return true;
-        }
-        const std::optional<std::uint16_t> address =
-            context.user_area_names ? context.user_area_names->address_of(operand.text) : std::nullopt;
-        if (!address) {
-            context.diagnostics.error(operand.place, needs + "; " + operand.text + " is no user-area label");
-            return false;
-        }
-        if (*address >= kUserAreaEnd) {
-            context.diagnostics.error(operand.place, needs + "; " + operand.text + " is " + hex(*address, 4) +
-                                                         ", past the image buffer");
-            return false;
-        }
-        chunk.append_word(*address);
-        return true;
+    if (operand.kind != Token::Kind::number && !(operand.kind == Token::Kind::name && takes_a_field_name(kind))) {
+        context.diagnostics.error(operand.place, needs + ", not " + describe(operand));
+        return false;
     }
-    context.diagnostics.error(operand.place, needs + ", not " + describe(operand));
-    return false;
+    const std::optional<std::uint32_t> value = read_address_value(item, tokens, context, needs);
+    if (!value) return false;
+    if (*value >= limit_of(kind)) {
+        const std::string shown =
+            operand.kind == Token::Kind::number ? operand.text : operand.text + " (" + hex(*value, 4) + ")";
+        context.diagnostics.error(operand.place, needs + "; " + shown + " is out of range");
+        return false;
+    }
+    append_value(kind, *value, chunk);
+    return true;
 }
 
 }  // namespace qx::assembler

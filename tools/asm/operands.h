@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tools/asm/data_model.h"
@@ -14,12 +15,19 @@ namespace qx::assembler {
 // The user-area addresses the image buffer holds: 0x0000 to 0x0E7F.
 inline constexpr std::uint32_t kUserAreaEnd = 0x0E80;
 
+// A named field of the user area: its address and its extent, the bytes up
+// to the next entry of the label table.
+struct UserAreaField {
+    std::uint16_t address;
+    std::uint16_t extent;
+};
+
 // Names that an address operand may give instead of a number (the user
 // area's label table).
 class UserAreaNames {
 public:
     virtual ~UserAreaNames() = default;
-    virtual std::optional<std::uint16_t> address_of(std::string_view name) const = 0;
+    virtual std::optional<UserAreaField> field(std::string_view name) const = 0;
 };
 
 struct OperandContext {
@@ -32,5 +40,11 @@ struct OperandContext {
 // at the item's line and gives false.
 bool read_operand(OperandKind kind, const Token& item, TokenStream& tokens, Chunk& chunk,
                   const OperandContext& context);
+
+// Takes an address from `tokens`: a number, or a field name with an optional
+// offset, NAME+N (within the field) or NAME-N. `needs` says what `item`
+// needs, for the messages. The value is not checked against any range.
+std::optional<std::uint32_t> read_address_value(const Token& item, TokenStream& tokens, const OperandContext& context,
+                                                const std::string& needs);
 
 }  // namespace qx::assembler

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/asm/item_tables.h"
+#include "tools/asm/script_parser.h"
 #include "tools/asm/text_escapes.h"
 
 namespace qx::assembler {
@@ -11,29 +12,7 @@ namespace {
 constexpr std::size_t kShortestFragment = 2;
 constexpr std::size_t kLongestFragment = 28;
 constexpr std::size_t kLongestCountedString = 255;
-
-// Every label becomes a C++ name in the generated header, so these cannot be labels.
-constexpr auto kReservedNames = std::to_array<std::string_view>({
-    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-    "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const",
-    "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield",
-    "decltype", "default", "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit",
-    "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int", "long",
-    "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq",
-    "private", "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
-    "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template",
-    "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "union",
-    "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-    // macros of the standard headers that the generated files may meet
-    "NULL", "EOF", "errno", "assert", "stdin", "stdout", "stderr", "BUFSIZ", "CHAR_BIT", "INT_MAX",
-    "INT_MIN", "UINT_MAX",
-});
-
-bool is_reserved_name(std::string_view name) {
-    if (name.starts_with("__") || (name.size() > 1 && name[0] == '_' && name[1] >= 'A' && name[1] <= 'Z'))
-        return true;
-    return std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end();
-}
+constexpr std::size_t kLongestBlock = 0xFFFF;
 
 std::string known_keywords(std::span<const std::string_view> keywords) {
     std::string list;
@@ -43,42 +22,27 @@ std::string known_keywords(std::span<const std::string_view> keywords) {
 
 }  // namespace
 
-const std::array<ProgramParser::DirectiveKind, 4> ProgramParser::kDirectiveKinds{{
-    {"words", false, &ProgramParser::parse_words},
-    {"text", true, &ProgramParser::parse_text},
-    {"bytes", true, &ProgramParser::parse_bytes},
-    {"counted", true, &ProgramParser::parse_counted},
+const std::array<ProgramParser::DirectiveKind, 6> ProgramParser::kDirectiveKinds{{
+    {"words", false, LabelKind::bytes, &ProgramParser::parse_words},
+    {"text", true, LabelKind::text, &ProgramParser::parse_text},
+    {"bytes", true, LabelKind::bytes, &ProgramParser::parse_bytes},
+    {"counted", true, LabelKind::counted, &ProgramParser::parse_counted},
+    {"block", true, LabelKind::block, &ProgramParser::parse_block},
+    {"script", true, LabelKind::script, nullptr},
 }};
 
-void ProgramParser::parse_file(const std::vector<SourceLine>& lines) {
-    std::vector<Token> directive;
-    bool open = false;    // a directive is being gathered
-    bool broken = false;  // one of its lines had an error: it is left out
-    const auto finish = [&] {
-        if (open && !broken) parse_directive(std::move(directive));
-        directive.clear();
-        open = false;
-        broken = false;
+void ProgramParser::parse_file(std::vector<SourceLine> lines) {
+    // A label line in column 0 goes on with the script above it.
+    const auto script_label = [](const Directive& open, const SourceLine& line) {
+        const Token& keyword = open.keyword();
+        return keyword.kind == Token::Kind::name && keyword.text == "script" && ScriptParser::is_label_line(line);
     };
-    for (const SourceLine& line : lines) {
-        if (!line.indented) {
-            finish();
-            open = true;
-        } else if (!open) {
-            if (!line.broken) diagnostics_.error(line.place, "an indented line must continue a directive");
-            continue;
-        }
-        broken = broken || line.broken;
-        directive.insert(directive.end(), line.tokens.begin(), line.tokens.end());
-    }
-    finish();
+    for (const Directive& directive : gather_directives(std::move(lines), diagnostics_, script_label))
+        parse_directive(directive);
 }
 
-void ProgramParser::parse_directive(std::vector<Token> tokens) {
-    const Token keyword = tokens.front();
-    tokens.erase(tokens.begin());
-    TokenStream items(std::move(tokens));
-
+void ProgramParser::parse_directive(const Directive& directive) {
+    const Token keyword = directive.keyword();
     const auto kind = std::find_if(kDirectiveKinds.begin(), kDirectiveKinds.end(), [&](const DirectiveKind& k) {
         return keyword.kind == Token::Kind::name && k.keyword == keyword.text;
     });
@@ -93,6 +57,24 @@ void ProgramParser::parse_directive(std::vector<Token> tokens) {
 
     Chunk chunk;
     chunk.place = keyword.place;
+    chunk.kind = kind->kind;
+    if (kind->parse == nullptr) {
+        std::vector<Token> first_line(directive.lines.front().tokens.begin() + 1, directive.lines.front().tokens.end());
+        TokenStream heading(std::move(first_line));
+        if (!take_label(keyword, heading, chunk)) return;
+        if (!heading.at_end()) {
+            diagnostics_.error(heading.peek().place, keyword.text + " " + chunk.label +
+                                                         " stands alone on its line; the instructions follow on "
+                                                         "indented lines");
+            return;
+        }
+        ScriptParser(operand_context_, labels_, program_).parse(directive, std::move(chunk));
+        return;
+    }
+
+    std::vector<Token> tokens = directive.all_tokens();
+    tokens.erase(tokens.begin());
+    TokenStream items(std::move(tokens));
     if (kind->labelled && !take_label(keyword, items, chunk)) return;
     if (!(this->*kind->parse)(keyword, items, chunk)) return;
     if (kind->labelled || !chunk.pieces.empty()) program_.chunks.push_back(std::move(chunk));
@@ -104,16 +86,7 @@ bool ProgramParser::take_label(const Token& keyword, TokenStream& items, Chunk& 
         return false;
     }
     const Token& name = items.take();
-    if (is_reserved_name(name.text)) {
-        diagnostics_.error(name.place, "label " + name.text + " is a reserved C++ name");
-        return false;
-    }
-    const auto [earlier, inserted] = labels_.try_emplace(name.text, name.place);
-    if (!inserted) {
-        diagnostics_.error(name.place,
-                           "duplicate label " + name.text + " (first defined at " + diagnostics_.where(earlier->second) + ")");
-        return false;
-    }
+    if (!labels_.define(name)) return false;
     chunk.label = name.text;
     return true;
 }
@@ -208,16 +181,30 @@ bool ProgramParser::parse_bytes(const Token&, TokenStream& items, Chunk& chunk) 
 }
 
 bool ProgramParser::parse_counted(const Token& keyword, TokenStream& items, Chunk& chunk) {
+    return take_counted_body(keyword, items, chunk, 1);
+}
+
+bool ProgramParser::parse_block(const Token& keyword, TokenStream& items, Chunk& chunk) {
+    return take_counted_body(keyword, items, chunk, 2);
+}
+
+bool ProgramParser::take_counted_body(const Token& keyword, TokenStream& items, Chunk& chunk, int count_size) {
     Chunk body;
     while (!items.at_end())
         if (!take_raw_item(items, body)) return false;
     const std::size_t count = byte_size(body.pieces);
-    if (count > kLongestCountedString) {
+    if (count_size == 1 && count > kLongestCountedString) {
         diagnostics_.error(keyword.place, "counted string " + chunk.label + " has " + std::to_string(count) +
                                               " bytes; at most 255 fit its count");
         return false;
     }
-    chunk.append_byte(static_cast<std::uint8_t>(count));
+    if (count > kLongestBlock) {
+        diagnostics_.error(keyword.place, "block " + chunk.label + " has " + std::to_string(count) +
+                                              " bytes; at most 65535 fit its length");
+        return false;
+    }
+    if (count_size == 1) chunk.append_byte(static_cast<std::uint8_t>(count));
+    else chunk.append_word(static_cast<std::uint16_t>(count));
     for (Piece& piece : body.pieces) {
         if (auto* raw = std::get_if<RawBytes>(&piece))
             for (const std::uint8_t byte : raw->bytes) chunk.append_byte(byte);
@@ -247,6 +234,8 @@ bool ProgramParser::take_raw_item(TokenStream& items, Chunk& chunk) {
                 return true;
             }
             break;
+        case Token::Kind::character:
+        case Token::Kind::sign: break;
     }
     diagnostics_.error(item.place, "unknown item " + describe(item) + " in raw bytes");
     return false;

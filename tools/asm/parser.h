@@ -6,7 +6,10 @@
 //   words                  fragments of the word table, one string each
 //   text NAME items...     a screen text, tokenised, ended by a 0 byte
 //   bytes NAME items...    raw bytes: strings, numbers 0-255, character codes, word N
-//   counted NAME items...  the raw bytes of the items after their count
+//   counted NAME items...  the raw bytes of the items after their count byte
+//   block NAME items...    the raw bytes of the items after their 16-bit length
+//   script NAME            a stretch of menu script: its indented lines are
+//                          instructions and labels (see script_parser.h)
 #pragma once
 
 #include <array>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "tools/asm/data_model.h"
+#include "tools/asm/directives.h"
+#include "tools/asm/label_names.h"
 #include "tools/asm/lexer.h"
 #include "tools/asm/operands.h"
 #include "tools/asm/token_stream.h"
@@ -25,35 +30,39 @@ namespace qx::assembler {
 class ProgramParser {
 public:
     ProgramParser(const UserAreaNames* user_area_names, Diagnostics& diagnostics)
-        : operand_context_{user_area_names, diagnostics}, diagnostics_(diagnostics) {}
+        : operand_context_{user_area_names, diagnostics}, diagnostics_(diagnostics), labels_(diagnostics) {}
 
-    void parse_file(const std::vector<SourceLine>& lines);
+    void parse_file(std::vector<SourceLine> lines);
     ParsedProgram take_program() { return std::move(program_); }
 
 private:
     using ParseItems = bool (ProgramParser::*)(const Token& keyword, TokenStream& items, Chunk& chunk);
     struct DirectiveKind {
         std::string_view keyword;
-        bool labelled;  // a label name follows the keyword
-        ParseItems parse;
+        bool labelled;   // a label name follows the keyword
+        LabelKind kind;  // what the label marks
+        ParseItems parse;  // none: the lines are a script
     };
-    static const std::array<DirectiveKind, 4> kDirectiveKinds;
+    static const std::array<DirectiveKind, 6> kDirectiveKinds;
 
-    void parse_directive(std::vector<Token> tokens);
+    void parse_directive(const Directive& directive);
     bool take_label(const Token& keyword, TokenStream& items, Chunk& chunk);
 
     bool parse_words(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_text(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_bytes(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_counted(const Token& keyword, TokenStream& items, Chunk& chunk);
+    bool parse_block(const Token& keyword, TokenStream& items, Chunk& chunk);
 
     bool take_text_string(const Token& string, Chunk& chunk);
     bool take_raw_item(TokenStream& items, Chunk& chunk);
+    // The raw items left in `items`, after their count: `count_size` bytes of it.
+    bool take_counted_body(const Token& keyword, TokenStream& items, Chunk& chunk, int count_size);
 
     OperandContext operand_context_;
     Diagnostics& diagnostics_;
     ParsedProgram program_;
-    std::map<std::string, SourcePlace, std::less<>> labels_;
+    LabelNames labels_;
     std::map<std::string, SourcePlace, std::less<>> fragments_;
 };
 

@@ -26,6 +26,7 @@ EscapeResult undo_escape(std::string_view text) {
     if (text.size() < 2) return {0, 1, "a backslash ends the line inside a string"};
     switch (text[1]) {
         case '"': return {'"', 2, {}};
+        case '\'': return {'\'', 2, {}};
         case '\\': return {'\\', 2, {}};
         case 'n': return {0x0A, 2, {}};
         case 'r': return {0x0D, 2, {}};
@@ -59,6 +60,12 @@ std::string quote_bytes(std::string_view bytes) {
         }
     }
     return text + "\"";
+}
+
+std::string quote_character(char c) {
+    if (c == '\'' || c == '\\') return std::string("'\\") + c + "'";
+    const std::string quoted = quote_bytes(std::string_view(&c, 1));
+    return "'" + quoted.substr(1, quoted.size() - 2) + "'";
 }
 
 std::string describe_character(char c) {

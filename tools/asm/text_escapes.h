@@ -1,4 +1,4 @@
-// The escapes of source strings (\" \\ \n \r \t \xHH), undone when reading
+// The escapes of source strings (\" \' \\ \n \r \t \xHH), undone when reading
 // and made again when a string is shown in a message or a listing comment.
 #pragma once
 
@@ -21,6 +21,9 @@ EscapeResult undo_escape(std::string_view text);
 // The bytes as a quoted string with escapes: printable ASCII as itself, the
 // rest as above. The result always ends with the closing quote.
 std::string quote_bytes(std::string_view bytes);
+
+// The byte as a 'c' character with escapes, as a source writes it.
+std::string quote_character(char c);
 
 // One character for a message: 'c' when printable, else its hex value.
 std::string describe_character(char c);

@@ -4,49 +4,19 @@
 // must not depend on the file's size.
 //
 //   qxbench-startup [BUILD-DIR]
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tools/bench/child_process.h"
 
-struct Measurement {
-    int status = -1;
-    double seconds = 0;
-    long peak_kib = 0;
-};
-
-Measurement run(const std::vector<std::string>& args, const std::filesystem::path& folder) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Measurement m;
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) < 0) return m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    m.peak_kib = usage.ru_maxrss;
-    return m;
-}
-
-}  // namespace
+using qx::bench::Measurement;
+using qx::bench::run;
 
 int main(int argc, char** argv) {
     const std::filesystem::path build = std::filesystem::absolute(argc > 1 ? argv[1] : "build");
@@ -68,7 +38,8 @@ int main(int argc, char** argv) {
         long peak = 0;
         for (int i = 0; i < kRuns; ++i) {
             const Measurement m = run({(build / "qxinstal").string(), "--keys", "empty.keys", file}, folder);
-            if (m.status != 0) {
+            // The script is empty: the run ends at the main menu's key wait.
+            if (m.status != 3) {
                 std::fprintf(stderr, "qxinstal ended with status %d\n", m.status);
                 ++failures;
                 break;

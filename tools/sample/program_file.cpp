@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "userarea/stamps.h"
+#include "data/user_area_data.h"
 
 namespace qx::sample {
 namespace {
@@ -30,11 +30,12 @@ std::uint8_t filler_byte(std::size_t offset) {
     return static_cast<std::uint8_t>(x >> 24);
 }
 
-// The content that the installer knows of the user area. For now the three
-// version stamps, which a program file must carry to be accepted.
+// The user area as the installer's built-in copy has it: the default
+// settings from UDATE (0x0117) to 0x0E49, stamps included. The program's
+// entry slots below UDATE keep the filler, as the installer never writes them.
 void lay_out_user_area(std::span<std::uint8_t> image) {
-    for (const userarea::VersionStamp& stamp : userarea::kVersionStamps)
-        std::copy(stamp.value.begin(), stamp.value.end(), image.begin() + stamp.address);
+    const auto defaults = std::span(userarea::kDefaultCopy).subspan(userarea::label::UDATE - userarea::kCopyFirst);
+    std::copy(defaults.begin(), defaults.end(), image.begin() + userarea::label::UDATE);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The field editors of numbers, characters and flags: EDITBYTE, EDITWORD,
+// EDITCHAR, TOGGLE and TOGGLEBIT. Each shows the item, asks, and stores the
+// new value whole or leaves the item as it was.
+#include <array>
+
+#include "data/data_space.h"
+#include "script/field_access.h"
+#include "script/handlers.h"
+
+namespace qx::script {
+namespace {
+
+constexpr int kEditByteLength = 5;
+constexpr int kEditWordLength = 7;
+constexpr int kAddressInstructionLength = 3;
+constexpr int kToggleBitLength = 4;
+
+constexpr int kByteLine = 4;  // 9999 is the largest number that can be typed
+constexpr int kWordLine = 6;
+
+constexpr std::uint8_t kCharValueCode = 0x05;
+constexpr std::uint8_t kOff = 0x00;
+constexpr std::uint8_t kOn = 0xFF;
+
+struct NumberField {
+    std::uint16_t address;
+    std::uint16_t minimum;
+    std::uint16_t maximum;
+    int line_length;
+    bool is_word;
+};
+
+std::uint16_t current_number(Machine& m, const NumberField& field) {
+    return field.is_word ? item_word(m, field.address) : item_byte(m, field.address);
+}
+
+// Shows the value and asks until the line is empty or holds a number within
+// the limits, which is then stored.
+void edit_number(Machine& m, const NumberField& field) {
+    console::Console& console = m.console();
+    for (;;) {
+        console.print(data::pos::field_currently);
+        console.decimal(current_number(m, field));
+        console.print(data::pos::field_new_value);
+        if (console.line_input(field.line_length) == 0) return;
+        const console::DecimalResult number = console.decimal_number();
+        if (number.status == console::DecimalStatus::not_a_number) {
+            console.print(data::pos::field_not_a_number);
+            continue;
+        }
+        const bool in_range = number.status == console::DecimalStatus::number && number.value >= field.minimum &&
+                              number.value <= field.maximum && (field.is_word || number.value <= 0xFF);
+        if (!in_range) {
+            console.print(data::pos::field_out_of_range);
+            console.decimal(field.minimum);
+            console.character_output('-');
+            console.decimal(field.maximum);
+            continue;
+        }
+        const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(number.value),
+                                                static_cast<std::uint8_t>(number.value >> 8)};
+        store_item(m, field.address, std::span<const std::uint8_t>(bytes).first(field.is_word ? 2 : 1));
+        return;
+    }
+}
+
+// Asks the question that fits the flag's state; returns whether to change it.
+bool confirm_change(Machine& m, bool on) {
+    m.console().print(on ? data::pos::field_on_to_off : data::pos::field_off_to_on);
+    return m.console().yes_no();
+}
+
+}  // namespace
+
+void op_editbyte(Machine& m) {
+    edit_number(m, {m.operand_word(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
+    m.skip(kEditByteLength);
+}
+
+void op_editword(Machine& m) {
+    edit_number(m, {m.operand_word(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
+    m.skip(kEditWordLength);
+}
+
+void op_editchar(Machine& m) {
+    const std::uint16_t address = m.operand_word(0);
+    console::Console& console = m.console();
+    console.print(data::pos::field_currently);
+    const std::array<std::uint8_t, 4> char_value{kCharValueCode, static_cast<std::uint8_t>(address),
+                                                 static_cast<std::uint8_t>(address >> 8), 0};
+    console.print_text(char_value);
+    console.print(data::pos::field_new_value);
+    if (console.line_input(1) != 0) store_item(m, address, console.line().typed().first(1));
+    m.skip(kAddressInstructionLength);
+}
+
+void op_toggle(Machine& m) {
+    const std::uint16_t address = m.operand_word(0);
+    const bool on = item_byte(m, address) != kOff;
+    if (confirm_change(m, on)) {
+        const std::uint8_t value = on ? kOff : kOn;
+        store_item(m, address, std::span<const std::uint8_t>(&value, 1));
+    }
+    m.skip(kAddressInstructionLength);
+}
+
+void op_togglebit(Machine& m) {
+    const std::uint16_t address = m.operand_word(0);
+    const std::uint8_t mask = m.operand_byte(2);
+    const std::uint8_t current = item_byte(m, address);
+    if (confirm_change(m, (current & mask) != 0)) {
+        const auto value = static_cast<std::uint8_t>(current ^ mask);
+        store_item(m, address, std::span<const std::uint8_t>(&value, 1));
+    }
+    m.skip(kToggleBitLength);
+}
+
+}  // namespace qx::script

@@ -1,0 +1,68 @@
+#include "script/machine.h"
+
+#include "console/abort_keys.h"
+#include "run/exits.h"
+#include "script/dispatch.h"
+#include "userarea/stamps.h"
+
+namespace qx::script {
+
+void Machine::run() {
+    state_ = MachineState{};
+    state_.position = data_.main_menu;
+    for (;;) {
+        try {
+            for (;;) step();
+        } catch (const console::ClosingRequested&) {
+            // The host stack has unwound every native routine and nested call.
+            reset_to_closing_screen();
+        } catch (const console::CancelRequested&) {
+            cancel();
+        }
+    }
+}
+
+void Machine::step() {
+    const Handler handler = dispatch_handler(byte_at(state_.position));
+    if (handler == nullptr) cancel();
+    handler(*this);
+}
+
+std::uint8_t Machine::byte_at(std::uint32_t position) const {
+    return position < data_.space.size() ? data_.space[position] : 0;
+}
+
+std::uint16_t Machine::word_at(std::uint32_t position) const {
+    return static_cast<std::uint16_t>(byte_at(position) | byte_at(position + 1) << 8);
+}
+
+std::span<const std::uint8_t> Machine::data_from(std::uint32_t position) const {
+    if (position >= data_.space.size()) return {};
+    return data_.space.subspan(position);
+}
+
+std::span<std::uint8_t> Machine::image_from(std::uint32_t address) {
+    const std::uint32_t index = address + userarea::kImageOffset;
+    if (index >= run_.image.size()) return {};
+    return std::span<std::uint8_t>(run_.image).subspan(index);
+}
+
+void Machine::call(std::uint16_t target, std::uint16_t return_position) {
+    if (state_.depth == kMaxDepth) cancel();
+    state_.returns[state_.depth++] = return_position;
+    state_.position = target;
+}
+
+void Machine::return_from_call() {
+    if (state_.depth == 0) cancel();
+    state_.position = state_.returns[--state_.depth];
+}
+
+void Machine::cancel() { run::cancel_exit(run_.console); }
+
+void Machine::reset_to_closing_screen() {
+    state_.depth = 0;
+    state_.position = data_.closing_screen;
+}
+
+}  // namespace qx::script

@@ -1,0 +1,87 @@
+// The script machine: the interpreter of the menu script. Its dispatch loop
+// is the program's only loop once start-up is over.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "console/console.h"
+#include "run/run_state.h"
+
+namespace qx::script {
+
+inline constexpr int kMaxDepth = 10;
+
+struct MachineState {
+    std::uint16_t position = 0;  // of the next opcode byte
+    std::uint8_t depth = 0;      // 0 to 10
+    std::array<std::uint16_t, kMaxDepth> returns{};
+};
+
+// What the machine needs of its data space: the script with its texts, and
+// the places where it starts, closes and finds its in-memory help.
+struct ScriptData {
+    std::span<const std::uint8_t> space;
+    std::uint16_t main_menu = 0;
+    std::uint16_t closing_screen = 0;
+    // The three module help directories (the second is the IBM module's).
+    std::array<std::uint16_t, 3> module_help{};
+};
+
+class Machine {
+public:
+    Machine(run::RunState& run, const ScriptData& data) : run_(run), data_(data) {}
+
+    // Runs from the main menu until an exit ends the program. ^X anywhere goes
+    // on at the closing screen with an empty call stack; ^C and every failure
+    // that leaves the installation in doubt take the cancel exit.
+    [[noreturn]] void run();
+
+    // Runs the instruction at the script position.
+    void step();
+
+    run::RunState& run_state() { return run_; }
+    console::Console& console() { return run_.console; }
+    MachineState& state() { return state_; }
+    const ScriptData& data() const { return data_; }
+
+    // Bytes of the data space; past its end they read as 0.
+    std::uint8_t byte_at(std::uint32_t position) const;
+    std::uint16_t word_at(std::uint32_t position) const;
+    // Operand bytes of the instruction at the script position, counted from
+    // the byte after the opcode.
+    std::uint8_t operand_byte(int offset) const { return byte_at(state_.position + 1u + static_cast<unsigned>(offset)); }
+    std::uint16_t operand_word(int offset) const { return word_at(state_.position + 1u + static_cast<unsigned>(offset)); }
+    // The data space from `position` on (empty past its end).
+    std::span<const std::uint8_t> data_from(std::uint32_t position) const;
+
+    // The image buffer from user-area address `address` on (empty when the
+    // buffer does not hold it). Writers never go past its end.
+    std::span<std::uint8_t> image_from(std::uint32_t address);
+
+    // Moves the script position.
+    void jump(std::uint16_t position) { state_.position = position; }
+    void skip(int length) { state_.position = static_cast<std::uint16_t>(state_.position + length); }
+    // GOSUB: a call that returns to `return_position`; depth 10 cancels.
+    void call(std::uint16_t target, std::uint16_t return_position);
+    // RETURN: depth 0 cancels.
+    void return_from_call();
+    // The cancel exit, for a failure that leaves the installation in doubt.
+    [[noreturn]] void cancel();
+    // Empties the call stack and goes on at the closing screen (^X).
+    void reset_to_closing_screen();
+
+private:
+    run::RunState& run_;
+    const ScriptData& data_;
+    MachineState state_;
+};
+
+using Handler = void (*)(Machine&);
+
+// The native routine of a number, or nullptr for a number that names none.
+using NativeFunction = void (*)(Machine&);
+NativeFunction native_function(std::uint16_t number);
+
+}  // namespace qx::script

@@ -1,0 +1,25 @@
+// The native routines by number.
+#include "script/native_routines.h"
+
+#include "editors/setting_editors.h"
+#include "run/closing_name.h"
+#include "script/machine.h"
+#include "script/tools_pending.h"
+
+namespace qx::script {
+
+NativeFunction native_function(std::uint16_t number) {
+    switch (static_cast<NativeRoutine>(number)) {
+    case NativeRoutine::closing_name:
+        return &run::closing_name;
+    case NativeRoutine::not_yet_available:
+        return &not_yet_available;
+    case NativeRoutine::item_editor:
+        return &editors::item_editor;
+    case NativeRoutine::address_patcher:
+        return &editors::address_patcher;
+    }
+    return nullptr;
+}
+
+}  // namespace qx::script

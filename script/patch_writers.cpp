@@ -1,0 +1,62 @@
+// The patch writers: SETPTR, PUTSTR, PUTBLK and PATCHLIST store fixed values
+// that the menu script carries, without asking.
+#include <algorithm>
+
+#include "script/field_access.h"
+#include "script/handlers.h"
+#include "script/opcodes.h"
+#include "userarea/stamps.h"
+
+namespace qx::script {
+namespace {
+
+constexpr int kAddressInstructionLength = 3;
+constexpr int kPatchPairSize = 4;
+constexpr int kPatchListEndSize = 2;
+
+// Writes `bytes` at the patch pointer and moves the pointer behind them;
+// bytes that would not all fit in the image buffer are not written at all.
+void write_at_patch_pointer(Machine& m, std::span<const std::uint8_t> bytes) {
+    run::RunState& run = m.run_state();
+    const std::size_t at = run.patch_pointer;
+    if (bytes.empty() || at > run.image.size() || run.image.size() - at < bytes.size()) return;
+    std::copy(bytes.begin(), bytes.end(), run.image.begin() + static_cast<std::ptrdiff_t>(at));
+    run.patch_pointer = static_cast<std::uint16_t>(at + bytes.size());
+}
+
+}  // namespace
+
+void op_setptr(Machine& m) {
+    const std::uint16_t address = m.operand_word(0);
+    if (!in_write_window(address)) m.cancel();
+    m.run_state().patch_pointer = static_cast<std::uint16_t>(address + userarea::kImageOffset);
+    m.skip(kAddressInstructionLength);
+}
+
+void op_putstr(Machine& m) {
+    write_at_patch_pointer(m, counted_string(m, m.operand_word(0)));
+    m.skip(kAddressInstructionLength);
+}
+
+void op_putblk(Machine& m) {
+    write_at_patch_pointer(m, block_bytes(m, m.operand_word(0)));
+    m.skip(kAddressInstructionLength);
+}
+
+// Pairs of an address and a counted string, up to an address of 0. A string
+// that would run past the end of the image buffer is left out whole; the
+// pairs after it are still written.
+void op_patchlist(Machine& m) {
+    int offset = 0;
+    for (;; offset += kPatchPairSize) {
+        const std::uint16_t address = m.operand_word(offset);
+        if (address == 0) break;
+        const std::span<const std::uint8_t> string = counted_string(m, m.operand_word(offset + 2));
+        if (string.empty()) continue;
+        if (!in_write_window(address)) m.cancel();
+        store_item(m, address, string);
+    }
+    m.skip(1 + offset + kPatchListEndSize);
+}
+
+}  // namespace qx::script

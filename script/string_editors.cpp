@@ -1,0 +1,121 @@
+// The string items of the user area: INPUTSTR and EDITSTR store a typed line
+// in one of the four string modes, PRINTCNT shows a counted string.
+#include <algorithm>
+#include <array>
+
+#include "data/data_space.h"
+#include "script/field_access.h"
+#include "script/handlers.h"
+
+namespace qx::script {
+namespace {
+
+constexpr int kStringInstructionLength = 5;
+constexpr int kAddressInstructionLength = 3;
+
+// How a text of n characters is stored at its item address.
+enum StringMode : std::uint8_t {
+    kTextAndNul = 0,       // the characters, 0x00
+    kCountAndText = 1,     // n, the characters
+    kCountTextAndNul = 2,  // n, the characters, 0x00
+    kTextCrLfNul = 3,      // the characters, CR, LF, 0x00
+};
+constexpr std::uint8_t kLastMode = kTextCrLfNul;
+
+constexpr std::uint8_t kCountIsReference = 0xFF;
+// A chain of references longer than this is taken for one that loops.
+constexpr int kMaxReferences = 16;
+
+struct StringOperands {
+    std::uint16_t address;
+    std::uint8_t maximum;
+    std::uint8_t mode;
+};
+
+// The operands of INPUTSTR and EDITSTR. A mode the storage forms do not know
+// is a fault of the script: the installation is in doubt.
+StringOperands string_operands(Machine& m) {
+    const StringOperands operands{m.operand_word(0), m.operand_byte(2), m.operand_byte(3)};
+    if (operands.mode > kLastMode) m.cancel();
+    return operands;
+}
+
+// Reads a line and stores it in the item's mode, whole or not at all; the
+// bytes after the stored form are left alone.
+void input_string(Machine& m, const StringOperands& item) {
+    console::Console& console = m.console();
+    const int length = console.line_input(item.maximum);
+    const std::span<const std::uint8_t> typed = console.line().typed().first(static_cast<std::size_t>(length));
+
+    std::array<std::uint8_t, console::kLineMaximum + 3> stored{};
+    std::size_t size = 0;
+    const auto put = [&](std::uint8_t byte) { stored[size++] = byte; };
+    if (item.mode == kCountAndText || item.mode == kCountTextAndNul) put(static_cast<std::uint8_t>(length));
+    for (const std::uint8_t c : typed) put(c);
+    if (item.mode == kTextCrLfNul) {
+        put(0x0D);
+        put(0x0A);
+    }
+    if (item.mode != kCountAndText) put(0x00);
+    store_item(m, item.address, std::span<const std::uint8_t>(stored).first(size));
+}
+
+// Prints the item's text; returns whether there was one ("None" otherwise).
+bool show_string(Machine& m, const StringOperands& item) {
+    console::Console& console = m.console();
+    const std::span<const std::uint8_t> bytes = m.image_from(item.address);
+    const std::uint8_t first = bytes.empty() ? 0 : bytes[0];
+    if (first == 0) {
+        console.print(data::pos::field_none);
+        return false;
+    }
+    if (item.mode == kCountAndText || item.mode == kCountTextAndNul) {
+        const std::span<const std::uint8_t> text = bytes.subspan(1, std::min<std::size_t>(first, bytes.size() - 1));
+        for (const std::uint8_t c : text) console.character_output(c);
+    } else {
+        console.print_text(bytes);
+    }
+    return true;
+}
+
+}  // namespace
+
+void op_inputstr(Machine& m) {
+    input_string(m, string_operands(m));
+    m.skip(kStringInstructionLength);
+}
+
+void op_editstr(Machine& m) {
+    const StringOperands item = string_operands(m);
+    console::Console& console = m.console();
+    console.print(data::pos::field_currently);
+    const bool shown = show_string(m, item);
+    // A text of mode 3 ends its own line with CR and LF.
+    if (!(shown && item.mode == kTextCrLfNul)) console.newline();
+    console.print(data::pos::field_change_question);
+    if (console.yes_no()) {
+        console.print(data::pos::field_short_new_value);
+        input_string(m, item);
+    }
+    m.skip(kStringInstructionLength);
+}
+
+void op_printcnt(Machine& m) {
+    std::uint32_t address = m.operand_word(0);
+    for (int references = 0;; ++references) {
+        const std::uint8_t count = item_byte(m, address);
+        if (count == 0) break;
+        if (count == kCountIsReference) {
+            if (references == kMaxReferences) break;
+            address = item_word(m, address + 1);
+            continue;
+        }
+        const std::span<const std::uint8_t> bytes = m.image_from(address + 1);
+        for (const std::uint8_t c : bytes.first(std::min<std::size_t>(count, bytes.size())))
+            m.console().character_output(c);
+        break;
+    }
+    m.skip(kAddressInstructionLength);
+}
+
+}  // namespace qx::script

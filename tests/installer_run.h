@@ -1,0 +1,76 @@
+// Runs the installer binary in a scripted run: drive C is a scratch folder of
+// the test's, the key script and the snapshots live in another.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/temp_folder.h"
+#include "tests/tool_process.h"
+#include "userarea/stamps.h"
+
+namespace qx::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct InstallerRun {
+    int status = -1;
+    std::string screen;
+    std::string trace;
+    std::string errors;
+
+    bool shows(const std::string& part) const { return screen.find(part) != std::string::npos; }
+};
+
+// A program file of `size` bytes that carries the installer's stamps.
+inline Bytes stamped_program(std::size_t size = 9000) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    for (const userarea::VersionStamp& stamp : userarea::kVersionStamps)
+        std::copy(stamp.value.begin(), stamp.value.end(), bytes.begin() + stamp.address + userarea::kImageOffset);
+    return bytes;
+}
+
+class InstallerDisk {
+public:
+    // `prefix` goes before the command (an environment setting, `ulimit`...).
+    InstallerRun run(const std::string& keys, const std::vector<std::string>& dos_words,
+                     const std::string& prefix = "") {
+        scratch.write("keys.txt", Bytes(keys.begin(), keys.end()));
+        std::string command = prefix + " " + shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal");
+        for (const std::string& word :
+             {std::string("--drive"), "C=" + disk.path().string(), std::string("--current-drive"), std::string("C"),
+              std::string("--keys"), scratch.file("keys.txt"), std::string("--screen"), scratch.file("screen.txt"),
+              std::string("--trace"), scratch.file("trace.txt"), std::string("--")})
+            command += " " + shell_quoted(word);
+        for (const std::string& word : dos_words) command += " " + shell_quoted(word);
+        command += " >/dev/null 2>" + shell_quoted(scratch.file("errors.txt"));
+        const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
+        InstallerRun run;
+        if (result != -1 && WIFEXITED(result)) run.status = WEXITSTATUS(result);
+        const Bytes screen = scratch.read("screen.txt");
+        const Bytes trace = scratch.read("trace.txt");
+        const Bytes errors = scratch.read("errors.txt");
+        run.screen.assign(screen.begin(), screen.end());
+        run.trace.assign(trace.begin(), trace.end());
+        run.errors.assign(errors.begin(), errors.end());
+        return run;
+    }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder disk;
+    TempFolder scratch;
+};
+
+}  // namespace qx::testing
