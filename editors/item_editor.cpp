@@ -8,6 +8,7 @@
 #include "console/text_utils.h"
 #include "data/data_space.h"
 #include "editors/setting_editors.h"
+#include "run/run_state.h"
 #include "userarea/stamps.h"
 
 namespace qx::editors {

@@ -7,7 +7,7 @@
 namespace qx::script {
 
 void op_gosub(Machine& m) {
-    m.call(m.operand_word(0), static_cast<std::uint16_t>(m.state().position + 3));
+    m.call(m.operand_word(0), static_cast<std::uint16_t>(m.state().position + instruction_length(Opcode::GOSUB)));
 }
 
 void op_return(Machine& m) { m.return_from_call(); }
@@ -18,7 +18,7 @@ void op_native(Machine& m) {
     const NativeFunction routine = native_function(m.operand_word(0));
     if (routine == nullptr) m.cancel();
     // Called like a subroutine; the routine ends as RETURN does.
-    m.call(m.state().position, static_cast<std::uint16_t>(m.state().position + 3));
+    m.call(m.state().position, static_cast<std::uint16_t>(m.state().position + instruction_length(Opcode::NATIVE)));
     routine(m);
     m.return_from_call();
 }
@@ -46,12 +46,12 @@ void op_letters(Machine& m) {
 
 void op_print(Machine& m) {
     m.console().print_text(m.data_from(m.operand_word(0)));
-    m.skip(3);
+    m.skip(instruction_length(Opcode::PRINT));
 }
 
 void op_printtgt(Machine& m) {
     m.console().print_text(m.image_from(m.operand_word(0)));
-    m.skip(3);
+    m.skip(instruction_length(Opcode::PRINTTGT));
 }
 
 }  // namespace qx::script

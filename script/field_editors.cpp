@@ -6,14 +6,11 @@
 #include "data/data_space.h"
 #include "script/field_access.h"
 #include "script/handlers.h"
+#include "script/opcodes.h"
 
 namespace qx::script {
 namespace {
 
-constexpr int kEditByteLength = 5;
-constexpr int kEditWordLength = 7;
-constexpr int kAddressInstructionLength = 3;
-constexpr int kToggleBitLength = 4;
 
 constexpr int kByteLine = 4;  // 9999 is the largest number that can be typed
 constexpr int kWordLine = 6;
@@ -74,12 +71,12 @@ bool confirm_change(Machine& m, bool on) {
 
 void op_editbyte(Machine& m) {
     edit_number(m, {m.operand_word(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
-    m.skip(kEditByteLength);
+    m.skip(instruction_length(Opcode::EDITBYTE));
 }
 
 void op_editword(Machine& m) {
     edit_number(m, {m.operand_word(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
-    m.skip(kEditWordLength);
+    m.skip(instruction_length(Opcode::EDITWORD));
 }
 
 void op_editchar(Machine& m) {
@@ -91,7 +88,7 @@ void op_editchar(Machine& m) {
     console.print_text(char_value);
     console.print(data::pos::field_new_value);
     if (console.line_input(1) != 0) store_item(m, address, console.line().typed().first(1));
-    m.skip(kAddressInstructionLength);
+    m.skip(instruction_length(Opcode::EDITCHAR));
 }
 
 void op_toggle(Machine& m) {
@@ -101,7 +98,7 @@ void op_toggle(Machine& m) {
         const std::uint8_t value = on ? kOff : kOn;
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
-    m.skip(kAddressInstructionLength);
+    m.skip(instruction_length(Opcode::TOGGLE));
 }
 
 void op_togglebit(Machine& m) {
@@ -112,7 +109,7 @@ void op_togglebit(Machine& m) {
         const auto value = static_cast<std::uint8_t>(current ^ mask);
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
-    m.skip(kToggleBitLength);
+    m.skip(instruction_length(Opcode::TOGGLEBIT));
 }
 
 }  // namespace qx::script

@@ -122,6 +122,19 @@ constexpr const OpcodeInfo* find_opcode(std::string_view name) {
     return nullptr;
 }
 
+// The length of an instruction whose operands all have a fixed size: the
+// opcode byte and its operands.
+constexpr int instruction_length(Opcode opcode) {
+    int length = 1;
+    for (const OpcodeInfo& info : kOpcodes)
+        if (info.opcode == opcode)
+            for (int i = 0; i < info.operand_count; ++i) length += operand_size(info.operands[static_cast<std::size_t>(i)]);
+    return length;
+}
+
+static_assert(instruction_length(Opcode::SHOW) == 7 && instruction_length(Opcode::EDITBYTE) == 5 &&
+              instruction_length(Opcode::EDITWORD) == 7 && instruction_length(Opcode::TOGGLEBIT) == 4);
+
 // The write window of the opcodes that check their addresses.
 inline constexpr std::uint16_t kWindowFirst = 0x011A;
 inline constexpr std::uint16_t kWindowLast = 0x0E7F;

@@ -10,7 +10,6 @@
 namespace qx::script {
 namespace {
 
-constexpr int kAddressInstructionLength = 3;
 constexpr int kPatchPairSize = 4;
 constexpr int kPatchListEndSize = 2;
 
@@ -30,17 +29,17 @@ void op_setptr(Machine& m) {
     const std::uint16_t address = m.operand_word(0);
     if (!in_write_window(address)) m.cancel();
     m.run_state().patch_pointer = static_cast<std::uint16_t>(address + userarea::kImageOffset);
-    m.skip(kAddressInstructionLength);
+    m.skip(instruction_length(Opcode::SETPTR));
 }
 
 void op_putstr(Machine& m) {
     write_at_patch_pointer(m, counted_string(m, m.operand_word(0)));
-    m.skip(kAddressInstructionLength);
+    m.skip(instruction_length(Opcode::PUTSTR));
 }
 
 void op_putblk(Machine& m) {
     write_at_patch_pointer(m, block_bytes(m, m.operand_word(0)));
-    m.skip(kAddressInstructionLength);
+    m.skip(instruction_length(Opcode::PUTBLK));
 }
 
 // Pairs of an address and a counted string, up to an address of 0. A string

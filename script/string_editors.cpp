@@ -6,12 +6,11 @@
 #include "data/data_space.h"
 #include "script/field_access.h"
 #include "script/handlers.h"
+#include "script/opcodes.h"
 
 namespace qx::script {
 namespace {
 
-constexpr int kStringInstructionLength = 5;
-constexpr int kAddressInstructionLength = 3;
 
 // How a text of n characters is stored at its item address.
 enum StringMode : std::uint8_t {
@@ -82,7 +81,7 @@ bool show_string(Machine& m, const StringOperands& item) {
 
 void op_inputstr(Machine& m) {
     input_string(m, string_operands(m));
-    m.skip(kStringInstructionLength);
+    m.skip(instruction_length(Opcode::INPUTSTR));
 }
 
 void op_editstr(Machine& m) {
@@ -97,7 +96,7 @@ void op_editstr(Machine& m) {
         console.print(data::pos::field_short_new_value);
         input_string(m, item);
     }
-    m.skip(kStringInstructionLength);
+    m.skip(instruction_length(Opcode::EDITSTR));
 }
 
 void op_printcnt(Machine& m) {
@@ -115,7 +114,7 @@ void op_printcnt(Machine& m) {
             m.console().character_output(c);
         break;
     }
-    m.skip(kAddressInstructionLength);
+    m.skip(instruction_length(Opcode::PRINTCNT));
 }
 
 }  // namespace qx::script
