@@ -3,6 +3,7 @@
 // installer until it ends the program.
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,10 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -105,32 +104,64 @@ std::optional<FaultPlan> fault_plan_from_environment(std::string& error) {
     return plan;
 }
 
-std::optional<std::string> read_key_script_text(const std::string& path, std::string& error) {
-    std::ostringstream text;
+// Reads all of `input` into `text`; false when a read fails.
+bool read_whole(std::istream& input, std::string& text) {
+    std::array<char, 4096> block;
+    while (input.read(block.data(), block.size()) || input.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(input.gcount()));
+    }
+    return !input.bad();
+}
+
+// The key script's input, at its start. A regular file is read a step at a
+// time. Standard input, a pipe or a device cannot be read twice (once to
+// check it, once to run it), so that script is held in memory whole: such a
+// run's memory grows with the script.
+std::optional<KeyScriptReader> open_key_script_input(const std::string& path, std::string& error) {
+    std::string text;
     if (path == "-") {
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) {
+        if (!read_whole(std::cin, text)) {
             error = "cannot read the key script from standard input";
             return std::nullopt;
         }
-        return std::move(text).str();
+        return KeyScriptReader::over_text(std::move(text), "key script on standard input");
     }
     std::error_code code;
     if (fs::is_directory(path, code)) {
         error = "cannot read the key script " + path + ": it is a folder";
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) {
         error = "cannot read the key script " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
+    const std::string name = "key script " + path;
+    if (fs::is_regular_file(path, code)) return KeyScriptReader(std::move(file), name);
+    if (!read_whole(*file, text)) {
         error = "cannot read the key script " + path;
         return std::nullopt;
     }
-    return contents;
+    return KeyScriptReader::over_text(std::move(text), name);
+}
+
+// The key script, checked whole, then back at its first step: a bad token
+// ends the program, its line named, before the run starts.
+std::optional<KeyScriptReader> open_key_script(const std::string& path, std::string& error) {
+    std::optional<KeyScriptReader> script = open_key_script_input(path, error);
+    if (!script) return std::nullopt;
+    ScriptStep step;
+    KeyScriptReader::Outcome outcome = KeyScriptReader::Outcome::step;
+    while (outcome == KeyScriptReader::Outcome::step) outcome = script->next(step);
+    if (outcome == KeyScriptReader::Outcome::error) {
+        error = script->message();
+        return std::nullopt;
+    }
+    if (!script->rewind()) {
+        error = "cannot read the key script " + path + " a second time";
+        return std::nullopt;
+    }
+    return script;
 }
 
 bool same_existing_file(const std::optional<std::string>& a, const std::optional<std::string>& b) {
@@ -146,15 +177,6 @@ std::optional<std::string> snapshot_file_clash(const HostOptions& options) {
     if (same_existing_file(options.key_file, options.trace_file)) return "--keys and --trace name the same file";
     if (same_existing_file(options.screen_file, options.trace_file)) return "--screen and --trace name the same file";
     return std::nullopt;
-}
-
-std::optional<KeyScript> load_key_script(const std::string& path, std::string& error) {
-    const std::optional<std::string> text = read_key_script_text(path, error);
-    if (!text) return std::nullopt;
-    std::string parse_error;
-    std::optional<KeyScript> script = parse_key_script(*text, parse_error);
-    if (!script) error = "key script " + (path == "-" ? std::string("on standard input") : path) + ", " + parse_error;
-    return script;
 }
 
 // Runs the installer until it ends the program; the front end finishes
@@ -211,7 +233,7 @@ int main(int argc, char** argv) {
 
     if (options->key_file) {
         if (const std::optional<std::string> clash = snapshot_file_clash(*options)) return host_error(*clash);
-        std::optional<KeyScript> script = load_key_script(*options->key_file, error);
+        std::optional<KeyScriptReader> script = open_key_script(*options->key_file, error);
         if (!script) return host_error(error);
         std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
             std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes});

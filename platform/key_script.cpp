@@ -1,4 +1,6 @@
-// The key script reader. Tokens are separated by white space; "[" and "]"
+// The key script reader: reads a script a step at a time from a stream, so a
+// run holds one step whatever the script's length. Tokens are separated by
+// white space; "[" and "]"
 // also stand alone without it ("[a b]", "[^C]"), but "^[" and "^]" are the
 // control keys (so "[^]]" is a burst of ^]). "#" at the start of a token
 // starts a comment to the end of the line; a string ends on its own line.
@@ -17,9 +19,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/key_buffer.h"
@@ -159,12 +166,20 @@ std::optional<KeyCode> single_key_token(std::string_view word) {
     return raw_key(word);
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr int kEnd = std::char_traits<char>::eof();
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_white_space(int c) { return c == kEnd || c == '\n' || is_blank(c); }
+bool is_bracket(int c) { return c == '[' || c == ']'; }
+
+// Words are kept only as far as a message shows them; every token is
+// shorter, so a longer word is unknown whatever its end.
+constexpr std::size_t kShownLength = 40;
+constexpr std::size_t kKeptLength = kShownLength + 1;
 
 // A word as it may be shown in a message: printable ASCII, the rest escaped,
 // long words cut short.
 std::string quoted(std::string_view word) {
-    constexpr std::size_t kShownLength = 40;
     std::string out = "\"";
     for (std::size_t i = 0; i < word.size() && i < kShownLength; ++i) {
         const auto byte = static_cast<unsigned char>(word[i]);
@@ -182,147 +197,224 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
-class ScriptParser {
-public:
-    explicit ScriptParser(std::string_view text) : text_(text) {}
+}  // namespace
 
-    std::optional<KeyScript> parse(std::string& error) {
-        while (error_.empty()) {
-            skip_blanks_and_comments();
-            if (at_end()) break;
-            if (text_[pos_] == '"') {
-                parse_string();
-            } else {
-                parse_word();
-            }
-        }
-        if (error_.empty() && in_burst_) {
-            fail_at(burst_line_, "the burst opened here is not closed by \"]\"");
-        }
-        if (!error_.empty()) {
-            error = error_;
-            return std::nullopt;
-        }
-        return std::move(script_);
+class KeyScriptReader::Parser {
+public:
+    explicit Parser(std::unique_ptr<std::istream> input) : input_(std::move(input)), start_(input_->tellg()) {
+        word_.reserve(kKeptLength);
     }
 
+    Outcome next(ScriptStep& step) {
+        while (error_.empty()) {
+            if (string_open_) {
+                // A string outside a burst: each character is a step of its own.
+                KeyCode key = 0;
+                const StringPart part = string_character(key);
+                if (part == StringPart::key) return single_key(key, step);
+                if (part == StringPart::failed) break;
+                string_open_ = false;
+                continue;
+            }
+            skip_blanks_and_comments();
+            const int c = peek();
+            if (c == kEnd) {
+                if (in_burst_) fail_at(burst_line_, "the burst opened here is not closed by \"]\"");
+                if (!error_.empty()) break;
+                return Outcome::end;
+            }
+            if (c == '"') {
+                get();
+                if (in_burst_) {
+                    read_string_into_burst(step);
+                } else {
+                    string_open_ = true;
+                }
+                continue;
+            }
+            read_word();
+            if (word_ == "[") {
+                if (in_burst_) {
+                    fail("a burst cannot hold another burst (the burst opened at line " +
+                         std::to_string(burst_line_) + " is not closed)");
+                    break;
+                }
+                in_burst_ = true;
+                burst_line_ = line_;
+                step.count = 0;
+                step.burst = true;
+            } else if (word_ == "]") {
+                if (!in_burst_) {
+                    fail("\"]\" without a \"[\" before it");
+                } else if (step.count == 0) {
+                    fail("an empty burst");
+                } else {
+                    in_burst_ = false;
+                    return step_read();
+                }
+            } else if (const std::optional<KeyCode> key = single_key_token(word_)) {
+                if (!in_burst_) return single_key(*key, step);
+                add_to_burst(*key, step);
+            } else {
+                fail("unknown token " + quoted(word_));
+            }
+        }
+        return Outcome::error;
+    }
+
+    bool rewind() {
+        if (start_ == std::streampos(-1)) return false;
+        input_->clear();
+        if (!input_->seekg(start_)) return false;
+        line_ = 1;
+        string_open_ = false;
+        in_burst_ = false;
+        burst_line_ = 0;
+        read_failed_ = false;
+        error_.clear();
+        return true;
+    }
+
+    const std::string& error() const { return error_; }
+    bool read_failed() const { return read_failed_; }
+
 private:
-    bool at_end() const { return pos_ >= text_.size(); }
+    enum class StringPart { key, closed, failed };
+
+    // The next character of the input, or kEnd at its end. A failed read
+    // (a stream buffer reports one by throwing) ends it as well, and is the
+    // error whatever the parser makes of the end.
+    int peek() { return guarded([](std::streambuf& buffer) { return buffer.sgetc(); }); }
+    int get() { return guarded([](std::streambuf& buffer) { return buffer.sbumpc(); }); }
+
+    template <typename Read>
+    int guarded(Read read) {
+        std::streambuf* buffer = input_->rdbuf();
+        if (buffer == nullptr || input_->bad()) return kEnd;
+        try {
+            return read(*buffer);
+        } catch (...) {
+            input_->setstate(std::ios::badbit);
+            if (error_.empty()) {
+                read_failed_ = true;
+                error_ = "cannot be read past line " + std::to_string(line_);
+            }
+            return kEnd;
+        }
+    }
 
     void fail_at(int line, const std::string& message) {
         if (error_.empty()) error_ = "line " + std::to_string(line) + ": " + message;
     }
     void fail(const std::string& message) { fail_at(line_, message); }
 
+    Outcome single_key(KeyCode key, ScriptStep& step) const {
+        step.key_codes[0] = key;
+        step.count = 1;
+        step.burst = false;
+        return step_read();
+    }
+
+    // A step is whole only if the input did not fail while it was read (what
+    // seemed its last token may have been cut short).
+    Outcome step_read() const { return error_.empty() ? Outcome::step : Outcome::error; }
+
+    void add_to_burst(KeyCode key, ScriptStep& step) {
+        if (step.count == step.key_codes.size()) {
+            fail_at(burst_line_, "the burst opened here holds more than " + std::to_string(step.key_codes.size()) +
+                                     " keys");
+            return;
+        }
+        step.key_codes[step.count++] = key;
+    }
+
     void skip_blanks_and_comments() {
-        while (!at_end()) {
-            const char c = text_[pos_];
+        for (;;) {
+            const int c = peek();
             if (c == '\n') {
                 ++line_;
-                ++pos_;
-            } else if (is_blank(c)) {
-                ++pos_;
             } else if (c == '#') {
-                while (!at_end() && text_[pos_] != '\n') ++pos_;
-            } else {
+                while (peek() != '\n' && peek() != kEnd) get();
+                continue;
+            } else if (!is_blank(c)) {
                 return;
             }
+            get();
         }
     }
 
-    bool at_white_space() const { return at_end() || text_[pos_] == '\n' || is_blank(text_[pos_]); }
-    bool at_bracket() const { return !at_end() && (text_[pos_] == '[' || text_[pos_] == ']'); }
-
-    void add_key(KeyCode key) {
-        if (in_burst_) {
-            if (burst_.keys.size() == KeyBuffer::kCapacity) {
-                fail_at(burst_line_, "the burst opened here holds more than " +
-                                         std::to_string(KeyBuffer::kCapacity) + " keys");
-                return;
-            }
-            burst_.keys.push_back(key);
-        } else {
-            script_.steps.push_back(ScriptStep{{key}, false});
+    // Takes characters while `more` says so, keeping the first kKeptLength.
+    template <typename More>
+    void read_while(More more) {
+        word_.clear();
+        for (std::size_t length = 0;; ++length) {
+            const int c = peek();
+            if (!more(c, length)) return;
+            get();
+            if (word_.size() < kKeptLength) word_ += static_cast<char>(c);
         }
     }
 
     // A word runs to white space. A bracket is a token of its own even without
     // white space around it ("[a b]"), except as the second character of ^[
     // and ^].
-    void parse_word() {
-        const std::size_t start = pos_;
-        if (at_bracket()) {
-            ++pos_;
-        } else {
-            while (!at_white_space() && (!at_bracket() || (pos_ == start + 1 && text_[start] == '^'))) ++pos_;
+    void read_word() {
+        if (is_bracket(peek())) {
+            word_.assign(1, static_cast<char>(get()));
+            return;
         }
-        const std::string_view word = text_.substr(start, pos_ - start);
-        if (word == "[") {
-            if (in_burst_) {
-                fail("a burst cannot hold another burst (the burst opened at line " +
-                     std::to_string(burst_line_) + " is not closed)");
-                return;
-            }
-            in_burst_ = true;
-            burst_line_ = line_;
-            burst_ = ScriptStep{{}, true};
-        } else if (word == "]") {
-            if (!in_burst_) {
-                fail("\"]\" without a \"[\" before it");
-                return;
-            }
-            if (burst_.keys.empty()) {
-                fail("an empty burst");
-                return;
-            }
-            in_burst_ = false;
-            script_.steps.push_back(std::move(burst_));
-        } else if (const std::optional<KeyCode> key = single_key_token(word)) {
-            add_key(*key);
-        } else {
-            fail("unknown token " + quoted(word));
+        read_while([this](int c, std::size_t length) {
+            return !is_white_space(c) && (!is_bracket(c) || (length == 1 && word_[0] == '^'));
+        });
+    }
+
+    void read_string_into_burst(ScriptStep& step) {
+        for (;;) {
+            KeyCode key = 0;
+            const StringPart part = string_character(key);
+            if (part != StringPart::key) return;
+            add_to_burst(key, step);
+            if (!error_.empty()) return;
         }
     }
 
-    // A string: each character one key; \" and \\ stand for " and \, any
-    // other backslash for itself. A string ends on its own line.
-    void parse_string() {
-        ++pos_;  // the opening quote
-        while (error_.empty()) {
-            if (at_end() || text_[pos_] == '\n') {
-                fail("a string without its closing quote");
-                return;
-            }
-            const char c = text_[pos_];
-            if (c == '"') {
-                ++pos_;
-                break;
-            }
-            if (c == '\\' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\\')) {
-                add_key(string_character_key(static_cast<std::uint8_t>(text_[pos_ + 1])));
-                pos_ += 2;
-                continue;
-            }
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
-                add_key(string_character_key(byte));
-                ++pos_;
-            } else {
-                add_non_ascii_character();
-            }
+    // The next character of a string (its opening quote already read): each
+    // character one key; \" and \\ stand for " and \, any other backslash for
+    // itself. A string ends on its own line.
+    StringPart string_character(KeyCode& key) {
+        const int c = peek();
+        if (c == kEnd || c == '\n') {
+            fail("a string without its closing quote");
+            return StringPart::failed;
         }
-        if (error_.empty() && !at_white_space() && !at_bracket()) {
-            const std::size_t start = pos_;
-            while (!at_white_space()) ++pos_;
-            fail("a string must be followed by a blank or a bracket, not " +
-                 quoted(text_.substr(start, pos_ - start)));
+        get();
+        if (c == '"') return string_closed();
+        if (c == '\\') {
+            const int escaped = peek();
+            const bool is_escape = escaped == '"' || escaped == '\\';
+            if (is_escape) get();
+            key = string_character_key(static_cast<std::uint8_t>(is_escape ? escaped : c));
+            return StringPart::key;
         }
+        if (c < 0x80) {
+            key = string_character_key(static_cast<std::uint8_t>(c));
+            return StringPart::key;
+        }
+        return non_ascii_character(static_cast<unsigned char>(c), key) ? StringPart::key : StringPart::failed;
     }
 
-    // One UTF-8 character of a string beyond ASCII, typed as its code page
-    // 437 byte.
-    void add_non_ascii_character() {
-        const auto lead = static_cast<unsigned char>(text_[pos_]);
+    StringPart string_closed() {
+        if (!is_white_space(peek()) && !is_bracket(peek())) {
+            read_while([](int c, std::size_t) { return !is_white_space(c); });
+            fail("a string must be followed by a blank or a bracket, not " + quoted(word_));
+            return StringPart::failed;
+        }
+        return StringPart::closed;
+    }
+
+    // One UTF-8 character of a string beyond ASCII (its lead byte already
+    // read), typed as its code page 437 byte.
+    bool non_ascii_character(unsigned char lead, KeyCode& key) {
         std::size_t length = 0;
         char32_t code_point = 0;
         if ((lead & 0xE0) == 0xC0) {
@@ -336,43 +428,71 @@ private:
             code_point = lead & 0x07;
         } else {
             fail("a string that is not valid UTF-8");
-            return;
+            return false;
         }
-        if (pos_ + length > text_.size()) {
-            fail("a string that is not valid UTF-8");
-            return;
-        }
+        std::array<char, 4> bytes{static_cast<char>(lead)};
         for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text_[pos_ + i]);
-            if ((next & 0xC0) != 0x80) {
+            const int next = peek();
+            if (next == kEnd || (next & 0xC0) != 0x80) {
                 fail("a string that is not valid UTF-8");
-                return;
+                return false;
             }
-            code_point = (code_point << 6) | (next & 0x3F);
+            bytes[i] = static_cast<char>(get());
+            code_point = (code_point << 6) | static_cast<char32_t>(next & 0x3F);
         }
         const std::optional<std::uint8_t> byte = code_point >= 0x80 ? cp437_byte(code_point) : std::nullopt;
         if (!byte) {
-            fail("a string holds " + quoted(text_.substr(pos_, length)) + ", which code page 437 does not have");
-            return;
+            fail("a string holds " + quoted(std::string_view(bytes.data(), length)) +
+                 ", which code page 437 does not have");
+            return false;
         }
-        pos_ += length;
-        add_key(make_key(0, *byte));
+        key = make_key(0, *byte);
+        return true;
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    std::unique_ptr<std::istream> input_;
+    std::streampos start_;
+    std::string word_;  // the word being read, as far as kKeptLength
     int line_ = 1;
-    KeyScript script_;
+    bool string_open_ = false;  // inside a string outside a burst
     bool in_burst_ = false;
     int burst_line_ = 0;
-    ScriptStep burst_;
+    bool read_failed_ = false;
     std::string error_;
 };
 
-}  // namespace
+KeyScriptReader::KeyScriptReader(std::unique_ptr<std::istream> input, std::string name)
+    : parser_(std::make_unique<Parser>(std::move(input))), name_(std::move(name)) {}
 
-std::optional<KeyScript> parse_key_script(const std::string& text, std::string& error) {
-    return ScriptParser(text).parse(error);
+KeyScriptReader KeyScriptReader::over_text(std::string text, std::string name) {
+    return KeyScriptReader(std::make_unique<std::istringstream>(std::move(text)), std::move(name));
+}
+
+KeyScriptReader::KeyScriptReader(KeyScriptReader&&) noexcept = default;
+KeyScriptReader& KeyScriptReader::operator=(KeyScriptReader&&) noexcept = default;
+KeyScriptReader::~KeyScriptReader() = default;
+
+KeyScriptReader::Outcome KeyScriptReader::next(ScriptStep& step) { return parser_->next(step); }
+
+bool KeyScriptReader::rewind() { return parser_->rewind(); }
+
+const std::string& KeyScriptReader::error() const { return parser_->error(); }
+
+std::string KeyScriptReader::message() const {
+    return name_ + (parser_->read_failed() ? ": " : ", ") + parser_->error();
+}
+
+std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
+    KeyScriptReader reader = KeyScriptReader::over_text(std::string(text));
+    KeyScript script;
+    ScriptStep step;
+    for (;;) {
+        switch (reader.next(step)) {
+            case KeyScriptReader::Outcome::step: script.steps.push_back(step); break;
+            case KeyScriptReader::Outcome::end: return script;
+            case KeyScriptReader::Outcome::error: error = reader.error(); return std::nullopt;
+        }
+    }
 }
 
 }  // namespace qx::platform

@@ -1,4 +1,4 @@
-// The scripted front end: each key wait takes the script's next step, the
+// The scripted front end: each key wait reads the script's next step, the
 // screen is written as text snapshots, busy waits take no time.
 #include "platform/scripted_front_end.h"
 
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -70,7 +71,7 @@ private:
 
 class ScriptedFrontEndImpl final : public ScriptedFrontEnd {
 public:
-    ScriptedFrontEndImpl(KeyScript script, bool attributes, std::unique_ptr<SnapshotFile> trace,
+    ScriptedFrontEndImpl(KeyScriptReader script, bool attributes, std::unique_ptr<SnapshotFile> trace,
                          std::unique_ptr<SnapshotFile> screen)
         : script_(std::move(script)), attributes_(attributes), trace_(std::move(trace)), screen_(std::move(screen)) {}
 
@@ -86,8 +87,15 @@ public:
             failed_ = true;
             terminate_program(2);
         }
-        if (next_step_ == script_.steps.size()) terminate_program(3);
-        deliver_next_step(keyboard);
+        const KeyScriptReader::Outcome outcome = read_ahead_ ? *std::exchange(read_ahead_, std::nullopt)
+                                                             : script_.next(step_);
+        switch (outcome) {
+            case KeyScriptReader::Outcome::step: deliver_step(keyboard); return;
+            case KeyScriptReader::Outcome::end: terminate_program(3);
+            case KeyScriptReader::Outcome::error:
+                std::cerr << "qxinstal: " << script_.message() << '\n';
+                terminate_program(2);
+        }
     }
 
     void busy_wait(std::uint32_t, const TextScreen&) override {}
@@ -106,24 +114,30 @@ public:
 
 private:
     // Before anything reads the keyboard: a burst that opens the script has
-    // been typed ahead.
+    // been typed ahead. Any other first step (or the script's end, or its
+    // error) is kept for the first wait.
     void start(KeyBuffer& keyboard) {
         if (started_) return;
         started_ = true;
-        if (!script_.steps.empty() && script_.steps.front().burst) deliver_next_step(keyboard);
+        const KeyScriptReader::Outcome first = script_.next(step_);
+        if (first == KeyScriptReader::Outcome::step && step_.burst) {
+            deliver_step(keyboard);
+        } else {
+            read_ahead_ = first;
+        }
     }
 
-    void deliver_next_step(KeyBuffer& keyboard) {
+    void deliver_step(KeyBuffer& keyboard) {
         // The keyboard is empty here and a burst holds at most its capacity.
-        for (const KeyCode key : script_.steps[next_step_].keys) keyboard.push(key);
-        ++next_step_;
+        for (const KeyCode key : step_.keys()) keyboard.push(key);
     }
 
-    KeyScript script_;
+    KeyScriptReader script_;
+    ScriptStep step_;  // the step read last
+    std::optional<KeyScriptReader::Outcome> read_ahead_;  // the first step's outcome, not yet taken by a wait
     bool attributes_;
     std::unique_ptr<SnapshotFile> trace_;
     std::unique_ptr<SnapshotFile> screen_;
-    std::size_t next_step_ = 0;
     std::uint32_t waits_ = 0;
     bool started_ = false;
     bool finished_ = false;
@@ -132,7 +146,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScript script, SnapshotOptions options) {
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options) {
     std::unique_ptr<SnapshotFile> trace;
     std::unique_ptr<SnapshotFile> screen;
     if (options.trace_file) {
@@ -145,6 +159,10 @@ std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScript script, Snap
     }
     return std::make_unique<ScriptedFrontEndImpl>(std::move(script), options.attributes, std::move(trace),
                                                   std::move(screen));
+}
+
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options) {
+    return make_scripted_front_end(KeyScriptReader::over_text(std::move(script_text)), std::move(options));
 }
 
 }  // namespace qx::platform

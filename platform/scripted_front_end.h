@@ -2,30 +2,78 @@
 // as text snapshots, no terminal and no time.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/front_end.h"
+#include "platform/key_buffer.h"
 #include "platform/pc_types.h"
 
 namespace qx::platform {
 
-// One step of a key script: a single key, or the keys of a burst.
+// One step of a key script: a single key, or the keys of a burst. A burst
+// holds at most what the keyboard holds, so a step never allocates.
 struct ScriptStep {
-    std::vector<KeyCode> keys;
+    std::array<KeyCode, KeyBuffer::kCapacity> key_codes{};
+    std::size_t count = 0;
     bool burst = false;  // written in [ ]; a burst first in the script is typed ahead
+
+    std::span<const KeyCode> keys() const { return {key_codes.data(), count}; }
 };
 
+// Reads a key script a step at a time, so that a run holds one step of it
+// however long it is. An error (an unknown token, a burst not closed, the
+// input failing) ends the reading: every later call reports it again.
+class KeyScriptReader {
+public:
+    enum class Outcome { step, end, error };
+
+    // Reads from `input`, from its current position; `name` says what the
+    // script is in messages ("key script keys.txt").
+    KeyScriptReader(std::unique_ptr<std::istream> input, std::string name);
+    // A reader over a script held in memory.
+    static KeyScriptReader over_text(std::string text, std::string name = "key script");
+
+    KeyScriptReader(KeyScriptReader&&) noexcept;
+    KeyScriptReader& operator=(KeyScriptReader&&) noexcept;
+    ~KeyScriptReader();
+
+    // Reads the next step into `step`; on `error`, error() says what.
+    Outcome next(ScriptStep& step);
+
+    // Back to where the reader started, to read the script again from its
+    // first step (one checked whole before the run); false when the input
+    // cannot seek.
+    bool rewind();
+
+    // "line N: what is wrong", or what could not be read.
+    const std::string& error() const;
+    // The error with the script's name: "key script keys.txt, line 3: ...".
+    std::string message() const;
+
+private:
+    class Parser;
+
+    std::unique_ptr<Parser> parser_;
+    std::string name_;
+};
+
+// A whole key script in memory: a convenience for tests and small scripts.
 struct KeyScript {
     std::vector<ScriptStep> steps;
 };
 
 // Parses a key script; on an unknown token, returns nullopt and sets `error`
 // to a message that names the line.
-std::optional<KeyScript> parse_key_script(const std::string& text, std::string& error);
+std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
 
 struct SnapshotOptions {
     std::optional<std::string> screen_file;  // --screen; "-" is standard output
@@ -49,8 +97,12 @@ public:
 };
 
 // Creates the snapshot files at once; when one cannot be created, returns
-// nullptr with a message on standard error. A trace snapshot that cannot be
-// written ends the run with status 2.
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScript script, SnapshotOptions options);
+// nullptr with a message on standard error. Each key wait reads the script's
+// next step: a script used up ends the run with status 3, one that turns out
+// bad (or cannot be read) with status 2 and its message on standard error, as
+// does a trace snapshot that cannot be written.
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options);
+// The same over a script held in memory.
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options);
 
 }  // namespace qx::platform

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -19,14 +24,16 @@ KeyScript parse_or_fail(const std::string& text) {
     return script ? std::move(*script) : KeyScript{};
 }
 
+std::vector<KeyCode> as_vector(std::span<const KeyCode> keys) { return {keys.begin(), keys.end()}; }
+
 // The keys of a script that holds single keys only.
 std::vector<KeyCode> single_keys(const std::string& text) {
     const KeyScript script = parse_or_fail(text);
     std::vector<KeyCode> keys;
     for (const ScriptStep& step : script.steps) {
         EXPECT_FALSE(step.burst) << text;
-        EXPECT_EQ(step.keys.size(), 1u) << text;
-        keys.insert(keys.end(), step.keys.begin(), step.keys.end());
+        EXPECT_EQ(step.keys().size(), 1u) << text;
+        keys.insert(keys.end(), step.keys().begin(), step.keys().end());
     }
     return keys;
 }
@@ -80,18 +87,18 @@ TEST(KeyScriptTokens, CommentsAndWhiteSpaceSeparateTokens) {
 TEST(KeyScriptBursts, BurstIsOneStepOfAllItsKeys) {
     const KeyScript script = parse_or_fail("[ a \"bc\" ] d [ ^C\n  RET ] [ e ]\n\"fg\"");
     ASSERT_EQ(script.steps.size(), 6u);
-    EXPECT_EQ(script.steps[0].keys, (std::vector<KeyCode>{0x1E61, 0x3062, 0x2E63}));
+    EXPECT_EQ(as_vector(script.steps[0].keys()), (std::vector<KeyCode>{0x1E61, 0x3062, 0x2E63}));
     EXPECT_TRUE(script.steps[0].burst);
-    EXPECT_EQ(script.steps[1].keys, (std::vector<KeyCode>{0x2064}));
+    EXPECT_EQ(as_vector(script.steps[1].keys()), (std::vector<KeyCode>{0x2064}));
     EXPECT_FALSE(script.steps[1].burst);
-    EXPECT_EQ(script.steps[2].keys, (std::vector<KeyCode>{0x2E03, 0x1C0D}));
+    EXPECT_EQ(as_vector(script.steps[2].keys()), (std::vector<KeyCode>{0x2E03, 0x1C0D}));
     EXPECT_TRUE(script.steps[2].burst);
     // A burst of one key is still a burst: typed ahead when it comes first.
-    EXPECT_EQ(script.steps[3].keys, (std::vector<KeyCode>{0x1265}));
+    EXPECT_EQ(as_vector(script.steps[3].keys()), (std::vector<KeyCode>{0x1265}));
     EXPECT_TRUE(script.steps[3].burst);
     // A string outside a burst is one step per character.
-    EXPECT_EQ(script.steps[4].keys, (std::vector<KeyCode>{0x2166}));
-    EXPECT_EQ(script.steps[5].keys, (std::vector<KeyCode>{0x2267}));
+    EXPECT_EQ(as_vector(script.steps[4].keys()), (std::vector<KeyCode>{0x2166}));
+    EXPECT_EQ(as_vector(script.steps[5].keys()), (std::vector<KeyCode>{0x2267}));
 }
 
 TEST(KeyScriptBursts, BracketsNeedNoWhiteSpaceAroundThem) {
@@ -107,7 +114,7 @@ TEST(KeyScriptBursts, BracketsNeedNoWhiteSpaceAroundThem) {
     for (const auto& [text, bursts] : cases) {
         const KeyScript script = parse_or_fail(text);
         std::vector<std::vector<KeyCode>> keys;
-        for (const ScriptStep& step : script.steps) keys.push_back(step.keys);
+        for (const ScriptStep& step : script.steps) keys.push_back(as_vector(step.keys()));
         EXPECT_EQ(keys, bursts) << text;
     }
 }
@@ -115,7 +122,7 @@ TEST(KeyScriptBursts, BracketsNeedNoWhiteSpaceAroundThem) {
 TEST(KeyScriptBursts, BurstHoldsAsManyKeysAsTheKeyboard) {
     std::string keys;
     for (std::size_t i = 0; i < KeyBuffer::kCapacity; ++i) keys += "x ";
-    EXPECT_EQ(parse_or_fail("[ " + keys + "]").steps.at(0).keys.size(), KeyBuffer::kCapacity);
+    EXPECT_EQ(parse_or_fail("[ " + keys + "]").steps.at(0).keys().size(), KeyBuffer::kCapacity);
 
     std::string error;
     EXPECT_FALSE(parse_key_script("\n[ " + keys + "\"x\" ]", error));
@@ -174,11 +181,125 @@ TEST(KeyScriptErrors, UnknownTokenIsQuotedInTheMessage) {
     EXPECT_EQ(error, "line 2: unknown token \"PAGEUP\"");
 }
 
+// --- The reader: a script read a step at a time. ---
+
+using Outcome = KeyScriptReader::Outcome;
+
+// The steps a reader gives until its end or its error, and which it was.
+struct ReadSteps {
+    std::vector<std::vector<KeyCode>> keys;
+    std::vector<bool> bursts;
+    Outcome last = Outcome::step;
+};
+
+ReadSteps read_all(KeyScriptReader& reader) {
+    ReadSteps read;
+    ScriptStep step;
+    while ((read.last = reader.next(step)) == Outcome::step) {
+        read.keys.push_back(as_vector(step.keys()));
+        read.bursts.push_back(step.burst);
+    }
+    return read;
+}
+
+TEST(KeyScriptReading, StepsComeOneAtATimeAndTheEndStays) {
+    KeyScriptReader reader = KeyScriptReader::over_text("a [ b \"c\" ] \"de\"\n[ f ]");
+    const ReadSteps read = read_all(reader);
+    EXPECT_EQ(read.last, Outcome::end);
+    EXPECT_EQ(read.keys, (std::vector<std::vector<KeyCode>>{{0x1E61}, {0x3062, 0x2E63}, {0x2064}, {0x1265}, {0x2166}}));
+    EXPECT_EQ(read.bursts, (std::vector<bool>{false, true, false, false, true}));
+    ScriptStep step;
+    EXPECT_EQ(reader.next(step), Outcome::end);
+}
+
+TEST(KeyScriptReading, StepsBeforeAnErrorComeOutAndTheErrorStays) {
+    KeyScriptReader reader = KeyScriptReader::over_text("a \"bc\nd", "key script k.txt");
+    const ReadSteps read = read_all(reader);
+    EXPECT_EQ(read.last, Outcome::error);
+    EXPECT_EQ(read.keys, (std::vector<std::vector<KeyCode>>{{0x1E61}, {0x3062}, {0x2E63}}));
+    EXPECT_EQ(reader.error(), "line 1: a string without its closing quote");
+    EXPECT_EQ(reader.message(), "key script k.txt, line 1: a string without its closing quote");
+    ScriptStep step;
+    EXPECT_EQ(reader.next(step), Outcome::error) << "the d after the error is never read";
+}
+
+TEST(KeyScriptReading, RewindStartsAgainWhereTheReaderStarted) {
+    auto input = std::make_unique<std::istringstream>("header\n\"ab\"\n[ c\nd");
+    std::string header;
+    std::getline(*input, header);
+    KeyScriptReader reader(std::move(input), "key script");
+    ScriptStep step;
+    ASSERT_EQ(reader.next(step), Outcome::step);  // inside the string
+    ASSERT_TRUE(reader.rewind());
+    const ReadSteps first = read_all(reader);
+    EXPECT_EQ(first.keys, (std::vector<std::vector<KeyCode>>{{0x1E61}, {0x3062}}));
+    EXPECT_EQ(reader.error(), "line 2: the burst opened here is not closed by \"]\"") << "lines count from the start";
+
+    // After an error too: the line, the open burst and the error start afresh.
+    ASSERT_TRUE(reader.rewind());
+    const ReadSteps again = read_all(reader);
+    EXPECT_EQ(again.keys, first.keys);
+    EXPECT_EQ(reader.error(), "line 2: the burst opened here is not closed by \"]\"");
+}
+
+// Gives its text, then fails as a disk that cannot be read.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::runtime_error("read error"); }
+
+private:
+    std::string text_;
+};
+
+class FailingStream : public std::istream {
+public:
+    explicit FailingStream(std::string text) : std::istream(nullptr), buffer_(std::move(text)) { rdbuf(&buffer_); }
+
+private:
+    FailingBuffer buffer_;
+};
+
+TEST(KeyScriptReading, FailedReadIsAnErrorAndCutsNoTokenShort) {
+    // The F1 before the failure may be the start of F10: it is not given.
+    KeyScriptReader reader(std::make_unique<FailingStream>("a\nb F1"), "key script k.txt");
+    const ReadSteps read = read_all(reader);
+    EXPECT_EQ(read.last, Outcome::error);
+    EXPECT_EQ(read.keys, (std::vector<std::vector<KeyCode>>{{0x1E61}, {0x3062}}));
+    EXPECT_EQ(reader.message(), "key script k.txt: cannot be read past line 2");
+}
+
+TEST(KeyScriptReading, ParseGivesTheSameStepsAsTheReader) {
+    const char* text = "x [ ^C RET ] \"yz\" [\"a\"b ]";
+    std::string error;
+    EXPECT_FALSE(parse_key_script(text, error));
+    KeyScriptReader reader = KeyScriptReader::over_text(text);
+    read_all(reader);
+    EXPECT_EQ(error, reader.error());
+
+    const char* good = "x [ ^C RET ] \"yz\"";
+    const KeyScript script = parse_or_fail(good);
+    KeyScriptReader good_reader = KeyScriptReader::over_text(good);
+    const ReadSteps read = read_all(good_reader);
+    ASSERT_EQ(script.steps.size(), read.keys.size());
+    for (std::size_t i = 0; i < read.keys.size(); ++i) {
+        EXPECT_EQ(as_vector(script.steps[i].keys()), read.keys[i]);
+        EXPECT_EQ(script.steps[i].burst, read.bursts[i]);
+    }
+}
+
 // --- Delivery: how the script's steps reach the keyboard. ---
 
 class ScriptedDelivery : public ::testing::Test {
 protected:
-    void start(const std::string& text) { front_end_ = make_scripted_front_end(parse_or_fail(text), {}); }
+    void start(const std::string& text) {
+        parse_or_fail(text);
+        front_end_ = make_scripted_front_end(text, {});
+    }
 
     std::vector<KeyCode> drain() {
         std::vector<KeyCode> keys;
@@ -257,6 +378,30 @@ TEST_F(ScriptedDelivery, BusyWaitTakesNothing) {
     front_end_->busy_wait(65536, screen_);
     EXPECT_TRUE(keyboard_.empty());
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
+}
+
+TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
+    std::string text = "a b";
+    for (int i = 0; i < 1000; ++i) text += " c";
+    auto input = std::make_unique<std::istringstream>(text);
+    std::istringstream& seen = *input;
+    front_end_ = make_scripted_front_end(KeyScriptReader(std::move(input), "key script"), {});
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x3062}));
+    EXPECT_LT(seen.tellg(), 10) << "nothing is read beyond the step given";
+}
+
+TEST_F(ScriptedDelivery, ScriptThatTurnsOutBadEndsTheRunWithStatusTwo) {
+    // Unchecked scripts: the host checks the whole script before the run, so
+    // this is a script that changed under it.
+    front_end_ = make_scripted_front_end(std::string("a\nFOO b"), {});
+    EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
+    EXPECT_EQ(status_of_wait(), 2);
+
+    front_end_ = make_scripted_front_end(std::string("FOO"), {});
+    front_end_->poll(keyboard_);  // reads the first step early, but a poll never ends the run
+    EXPECT_TRUE(keyboard_.empty());
+    EXPECT_EQ(status_of_wait(), 2);
 }
 
 }  // namespace

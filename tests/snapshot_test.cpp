@@ -127,9 +127,8 @@ protected:
 
     std::unique_ptr<ScriptedFrontEnd> start(const std::string& script_text, SnapshotOptions options) {
         std::string error;
-        std::optional<KeyScript> script = parse_key_script(script_text, error);
-        EXPECT_TRUE(script) << error;
-        return make_scripted_front_end(script ? std::move(*script) : KeyScript{}, std::move(options));
+        EXPECT_TRUE(parse_key_script(script_text, error)) << error;
+        return make_scripted_front_end(script_text, std::move(options));
     }
 
     // Runs waits until the script is used up; returns the status it ends with.

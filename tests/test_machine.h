@@ -14,16 +14,16 @@
 
 namespace qx::testing {
 
-inline platform::KeyScript parse_or_throw(const std::string& keys) {
+// The script's text, once it is known to be a good one.
+inline std::string checked_key_script(const std::string& keys) {
     std::string error;
-    std::optional<platform::KeyScript> script = platform::parse_key_script(keys, error);
-    if (!script) throw std::runtime_error("bad key script: " + error);
-    return *script;
+    if (!platform::parse_key_script(keys, error)) throw std::runtime_error("bad key script: " + error);
+    return keys;
 }
 
 struct TestMachine {
     explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {})
-        : front_end(platform::make_scripted_front_end(parse_or_throw(keys), {})),
+        : front_end(platform::make_scripted_front_end(checked_key_script(keys), {})),
           keyboard(*front_end, screen),
           files(std::move(drives), platform::FaultPlan{}),
           pc{screen, keyboard, files, *front_end, {}, {}} {}
