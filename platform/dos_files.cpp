@@ -11,6 +11,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/dos_files_buffer_set.h"
 #include "platform/dos_files_folder.h"
 #include "platform/dos_files_host_io.h"
 #include "platform/dos_files_names.h"
@@ -75,6 +76,13 @@ struct DosFiles::Impl {
     FaultPlan faults;
     std::array<std::uint64_t, kFileServiceCount> calls{};
     OpenFileTable table;
+    OpenFileBuffers buffers;
+
+    Impl() = default;
+    // Files the run left open still get what was written to them.
+    ~Impl() { buffers.write_out_all(); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // Counts a call of the service; true when the fault plan fails it.
     bool injected_fault(FileService service) {
@@ -122,27 +130,68 @@ struct DosFiles::Impl {
     }
 
     // Empties the file the name designates, or creates it with the upper-case
-    // name; opened read-write.
-    std::optional<int> create_file(const FcbFileName& name) const {
+    // name; opened read-write. An existing file is emptied only once what
+    // other slots buffer of it is written out, so that nothing written
+    // before reappears after.
+    std::optional<int> create_file(const FcbFileName& name) {
         const std::string* drive_folder = folder(name.drive);
         if (!drive_folder || dos_names::has_wildcard(name)) return std::nullopt;
         const std::optional<std::string> new_host_name = dos_names::host_name_for_new_file(name);
         if (!new_host_name) return std::nullopt;
         if (const std::optional<std::string> existing = find(name)) {
-            return host_io::open_regular(*existing, O_RDWR, true);
+            const std::optional<int> descriptor = host_io::open_regular(*existing, O_RDWR);
+            if (descriptor && (!settled_file_of(*descriptor) || !host_io::make_empty(*descriptor))) {
+                ::close(*descriptor);
+                return std::nullopt;
+            }
+            return descriptor;
         }
         return host_io::create_new(dos_folder::path_in(*drive_folder, *new_host_name));
     }
 
+    // The file an open descriptor is, once the slots on it have written out
+    // what they buffer, so that its size and bytes are all that was written.
+    std::optional<host_io::FileIdentity> settled_file_of(int descriptor) {
+        const std::optional<host_io::FileIdentity> file = host_io::identity_of(descriptor);
+        if (!file || !buffers.settle(*file)) return std::nullopt;
+        return file;
+    }
+
     bool attach_opened(Fcb& fcb, std::optional<int> descriptor) {
         if (!descriptor) return false;
+        const std::optional<host_io::FileIdentity> file = settled_file_of(*descriptor);
+        if (!file) {
+            ::close(*descriptor);
+            return false;
+        }
         const std::uint32_t size = clamp_to_fcb(host_io::size_of(*descriptor).value_or(0));
         if (!table.attach(fcb, *descriptor)) return false;
+        buffers.opened(*table.slot_of(fcb), *descriptor, *file, true);
         fcb.record_size = kRecordSize;
         fcb.file_size = size;
         fcb.current_block = 0;
         fcb.current_record = 0;
         return true;
+    }
+
+    std::optional<FileHandle> attach_handle(std::optional<int> descriptor) {
+        if (!descriptor) return std::nullopt;
+        const std::optional<host_io::FileIdentity> file = settled_file_of(*descriptor);
+        if (!file) {
+            ::close(*descriptor);
+            return std::nullopt;
+        }
+        const std::optional<FileHandle> handle = table.attach_handle(*descriptor);
+        if (handle) buffers.opened(*table.slot_of(*handle), *descriptor, *file, false);
+        return handle;
+    }
+
+    // The descriptor of a handle, once the FCBs open on its file have
+    // written out what they buffer and forgotten what they read ahead.
+    std::optional<int> settled_descriptor(FileHandle handle) {
+        const std::optional<int> slot = table.slot_of(handle);
+        if (!slot || !buffers.settle_others(*slot)) return std::nullopt;
+        return table.descriptor(handle);
     }
 };
 
@@ -174,8 +223,10 @@ bool DosFiles::create(Fcb& fcb) {
 bool DosFiles::close(Fcb& fcb) {
     // A failing close still closes the descriptor, so nothing leaks.
     const bool fails = impl_->injected_fault(FileService::close);
+    const std::optional<int> slot = impl_->table.slot_of(fcb);
+    const bool written = !slot || impl_->buffers.closing(*slot);
     const bool closed = impl_->table.close(fcb);
-    return closed && !fails;
+    return written && closed && !fails;
 }
 
 bool DosFiles::remove(const Fcb& fcb) {
@@ -211,30 +262,30 @@ RecordReadResult DosFiles::random_read(Fcb& fcb, std::span<std::uint8_t, kRecord
     // An injected read fault is an I/O error, which a random read reports as
     // the end of the file.
     if (impl_->injected_fault(FileService::read)) return RecordReadResult::end_of_file;
-    const std::optional<int> descriptor = impl_->table.descriptor(fcb);
-    if (!descriptor) return RecordReadResult::end_of_file;
+    const std::optional<int> slot = impl_->table.slot_of(fcb);
+    if (!slot) return RecordReadResult::end_of_file;
     follow_random_record(fcb);
-    std::array<std::uint8_t, kRecordSize> record{};
-    const std::optional<std::size_t> count = host_io::read_at(*descriptor, record, record_offset(fcb));
-    if (!count || *count == 0) return RecordReadResult::end_of_file;
-    std::ranges::copy(record, buffer.begin());
-    return *count == record.size() ? RecordReadResult::ok : RecordReadResult::partial;
+    if (!impl_->buffers.settle_others(*slot)) return RecordReadResult::end_of_file;
+    return impl_->buffers.of(*slot).read(fcb.random_record, buffer);
 }
 
 bool DosFiles::random_write(Fcb& fcb, std::span<const std::uint8_t, kRecordSize> buffer) {
     if (impl_->injected_fault(FileService::write)) return false;
-    const std::optional<int> descriptor = impl_->table.descriptor(fcb);
-    if (!descriptor) return false;
+    const std::optional<int> slot = impl_->table.slot_of(fcb);
+    if (!slot) return false;
     follow_random_record(fcb);
-    const std::uint64_t offset = record_offset(fcb);
-    if (!host_io::write_at(*descriptor, buffer, offset)) return false;
-    fcb.file_size = std::max(fcb.file_size, clamp_to_fcb(offset + kRecordSize));
+    if (!impl_->buffers.settle_others(*slot)) return false;
+    if (!impl_->buffers.of(*slot).write(fcb.random_record, buffer)) return false;
+    fcb.file_size = std::max(fcb.file_size, clamp_to_fcb(record_offset(fcb) + kRecordSize));
     return true;
 }
 
 bool DosFiles::file_size(Fcb& fcb) {
     const std::optional<std::string> path = impl_->find(fcb.file_name);
     if (!path) return false;
+    // The size counts what open FCBs of the file still buffer.
+    const std::optional<host_io::FileIdentity> file = host_io::identity_of(*path);
+    if (!file || !impl_->buffers.settle(*file)) return false;
     const std::optional<std::uint64_t> size = host_io::size_of(*path);
     if (!size) return false;
     fcb.random_record = clamp_to_fcb((*size + kRecordSize - 1) / kRecordSize);
@@ -245,10 +296,8 @@ bool DosFiles::same_file(const Fcb& a, const Fcb& b) {
     const std::optional<std::string> path_a = impl_->find(a.file_name);
     const std::optional<std::string> path_b = impl_->find(b.file_name);
     if (!path_a || !path_b) return false;
-    struct stat info_a {};
-    struct stat info_b {};
-    if (stat(path_a->c_str(), &info_a) != 0 || stat(path_b->c_str(), &info_b) != 0) return false;
-    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+    const std::optional<host_io::FileIdentity> file_a = host_io::identity_of(*path_a);
+    return file_a && file_a == host_io::identity_of(*path_b);
 }
 
 std::optional<FileHandle> DosFiles::handle_open(std::string_view dos_path, HandleAccess access) {
@@ -257,35 +306,31 @@ std::optional<FileHandle> DosFiles::handle_open(std::string_view dos_path, Handl
     if (!name) return std::nullopt;
     const std::optional<std::string> path = impl_->find(*name);
     if (!path) return std::nullopt;
-    const std::optional<int> descriptor = host_io::open_regular(*path, open_flags(access));
-    if (!descriptor) return std::nullopt;
-    return impl_->table.attach_handle(*descriptor);
+    return impl_->attach_handle(host_io::open_regular(*path, open_flags(access)));
 }
 
 std::optional<FileHandle> DosFiles::handle_create(std::string_view dos_path) {
     if (impl_->injected_fault(FileService::create)) return std::nullopt;
     const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
     if (!name) return std::nullopt;
-    const std::optional<int> descriptor = impl_->create_file(*name);
-    if (!descriptor) return std::nullopt;
-    return impl_->table.attach_handle(*descriptor);
+    return impl_->attach_handle(impl_->create_file(*name));
 }
 
 std::optional<std::size_t> DosFiles::handle_read(FileHandle handle, std::span<std::uint8_t> buffer) {
     if (impl_->injected_fault(FileService::read)) return std::nullopt;
-    const std::optional<int> descriptor = impl_->table.descriptor(handle);
+    const std::optional<int> descriptor = impl_->settled_descriptor(handle);
     if (!descriptor) return std::nullopt;
     return host_io::read_on(*descriptor, buffer);
 }
 
 bool DosFiles::handle_write(FileHandle handle, std::span<const std::uint8_t> bytes) {
     if (impl_->injected_fault(FileService::write)) return false;
-    const std::optional<int> descriptor = impl_->table.descriptor(handle);
+    const std::optional<int> descriptor = impl_->settled_descriptor(handle);
     return descriptor && host_io::write_on(*descriptor, bytes);
 }
 
 std::optional<std::uint32_t> DosFiles::handle_seek(FileHandle handle, std::int32_t offset, SeekOrigin origin) {
-    const std::optional<int> descriptor = impl_->table.descriptor(handle);
+    const std::optional<int> descriptor = impl_->settled_descriptor(handle);
     if (!descriptor) return std::nullopt;
     const int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
     const off_t position = ::lseek(*descriptor, offset, whence);
@@ -295,6 +340,7 @@ std::optional<std::uint32_t> DosFiles::handle_seek(FileHandle handle, std::int32
 
 bool DosFiles::handle_close(FileHandle handle) {
     const bool fails = impl_->injected_fault(FileService::close);
+    if (const std::optional<int> slot = impl_->table.slot_of(handle)) impl_->buffers.closing(*slot);
     const bool closed = impl_->table.close(handle);
     return closed && !fails;
 }

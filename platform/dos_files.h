@@ -2,6 +2,15 @@
 // name designates the file of the drive's folder whose upper-cased host name
 // equals NAME.TYP (or NAME), "?" matches any character in open and search,
 // and every host failure is a plain failure of the service.
+//
+// Random reads and writes of an open FCB go through buffers of its own, so
+// that records in sequence cost one host call per buffer. A host failure to
+// write them out fails the call that needed them out (the write that filled
+// the buffer, a write out of the run, a read past what was read ahead, a
+// file_size or open of the file), and from then on every write through that
+// FCB and its close fail, so that the failure always reaches the writer.
+// Every other service, and the other FCBs and handles open on the same file,
+// see every record written before.
 #pragma once
 
 #include <array>
@@ -68,6 +77,8 @@ public:
     // Creates (or empties) the file and opens it; the host name is upper case.
     // Fails for a name with "?".
     bool create(Fcb& fcb);
+    // Writes out what is buffered; fails when that or an earlier write-out
+    // failed, and frees the slot either way.
     bool close(Fcb& fcb);
     // Deletes the one file the name designates; fails for a name with "?".
     bool remove(const Fcb& fcb);

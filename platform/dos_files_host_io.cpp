@@ -33,10 +33,10 @@ bool fits_offset(std::uint64_t offset, std::size_t size) {
 
 }  // namespace
 
-std::optional<int> open_regular(const std::string& path, int access, bool truncate) {
+std::optional<int> open_regular(const std::string& path, int access) {
     // O_NONBLOCK keeps a FIFO swapped in after the folder listing from
     // blocking the open; it is refused right after.
-    const int flags = access | kCommonFlags | O_NONBLOCK | (truncate ? O_TRUNC : 0);
+    const int flags = access | kCommonFlags | O_NONBLOCK;
     const int descriptor = retry([&] { return ::open(path.c_str(), flags); });
     if (descriptor < 0) return std::nullopt;
     if (!is_regular(descriptor) || fcntl(descriptor, F_SETFL, 0) != 0) {
@@ -52,6 +52,25 @@ std::optional<int> create_new(const std::string& path) {
     if (descriptor < 0) return std::nullopt;
     return descriptor;
 }
+
+std::optional<FileIdentity> identity_of(int descriptor) {
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool is_writable(int descriptor) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+bool make_empty(int descriptor) { return retry([&] { return ::ftruncate(descriptor, 0); }) == 0; }
 
 std::optional<std::uint64_t> size_of(int descriptor) {
     struct stat info {};

@@ -9,16 +9,21 @@ namespace qx::platform {
 namespace {
 
 // Reserved bytes of an open FCB: a tag, the slot number, the generation
-// (little endian) and a check byte over the first seven.
+// (little endian), a zero and a check byte over the first seven. An FCB
+// names a live slot when its reserved bytes are the slot's mark exactly.
 constexpr std::uint8_t kTag = 0x51;
-constexpr std::size_t kSlotByte = 1;
 constexpr std::size_t kGenerationByte = 2;
 constexpr std::size_t kCheckByte = 7;
 
-std::uint8_t check_of(const std::array<std::uint8_t, 8>& reserved) {
+std::array<std::uint8_t, 8> mark_of(int slot, std::uint32_t generation) {
+    std::array<std::uint8_t, 8> mark{};
+    mark[0] = kTag;
+    mark[OpenFileTable::kSlotByte] = static_cast<std::uint8_t>(slot);
+    for (std::size_t i = 0; i < 4; ++i) mark[kGenerationByte + i] = static_cast<std::uint8_t>(generation >> (8 * i));
     std::uint8_t check = 0xA5;
-    for (std::size_t i = 0; i < kCheckByte; ++i) check = static_cast<std::uint8_t>(check ^ reserved[i]);
-    return check;
+    for (std::size_t i = 0; i < kCheckByte; ++i) check = static_cast<std::uint8_t>(check ^ mark[i]);
+    mark[kCheckByte] = check;
+    return mark;
 }
 
 }  // namespace
@@ -33,7 +38,7 @@ std::optional<int> OpenFileTable::take_slot(int descriptor, Owner owner) {
         if (entry.owner != Owner::none) continue;
         ++last_generation_;
         if (last_generation_ == 0) ++last_generation_;
-        entry = Slot{descriptor, owner, last_generation_};
+        entry = Slot{descriptor, owner, mark_of(slot, last_generation_)};
         return slot;
     }
     ::close(descriptor);
@@ -43,14 +48,7 @@ std::optional<int> OpenFileTable::take_slot(int descriptor, Owner owner) {
 bool OpenFileTable::attach(Fcb& fcb, int descriptor) {
     const std::optional<int> slot = take_slot(descriptor, Owner::fcb);
     if (!slot) return false;
-    const std::uint32_t generation = slots_[static_cast<std::size_t>(*slot)].generation;
-    fcb.reserved.fill(0);
-    fcb.reserved[0] = kTag;
-    fcb.reserved[kSlotByte] = static_cast<std::uint8_t>(*slot);
-    for (std::size_t i = 0; i < 4; ++i) {
-        fcb.reserved[kGenerationByte + i] = static_cast<std::uint8_t>(generation >> (8 * i));
-    }
-    fcb.reserved[kCheckByte] = check_of(fcb.reserved);
+    fcb.reserved = slots_[static_cast<std::size_t>(*slot)].mark;
     return true;
 }
 
@@ -60,21 +58,7 @@ std::optional<FileHandle> OpenFileTable::attach_handle(int descriptor) {
     return kFirstHandle + *slot;
 }
 
-std::optional<int> OpenFileTable::fcb_slot(const Fcb& fcb) const {
-    const auto& reserved = fcb.reserved;
-    if (reserved[0] != kTag || reserved[kCheckByte] != check_of(reserved)) return std::nullopt;
-    const int slot = reserved[kSlotByte];
-    if (slot >= kSlotCount) return std::nullopt;
-    std::uint32_t generation = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        generation |= static_cast<std::uint32_t>(reserved[kGenerationByte + i]) << (8 * i);
-    }
-    const Slot& entry = slots_[static_cast<std::size_t>(slot)];
-    if (entry.owner != Owner::fcb || entry.generation != generation) return std::nullopt;
-    return slot;
-}
-
-std::optional<int> OpenFileTable::handle_slot(FileHandle handle) const {
+std::optional<int> OpenFileTable::slot_of(FileHandle handle) const {
     if (handle < kFirstHandle || handle >= kFirstHandle + kSlotCount) return std::nullopt;
     const int slot = handle - kFirstHandle;
     if (slots_[static_cast<std::size_t>(slot)].owner != Owner::handle) return std::nullopt;
@@ -82,13 +66,13 @@ std::optional<int> OpenFileTable::handle_slot(FileHandle handle) const {
 }
 
 std::optional<int> OpenFileTable::descriptor(const Fcb& fcb) const {
-    const std::optional<int> slot = fcb_slot(fcb);
+    const std::optional<int> slot = slot_of(fcb);
     if (!slot) return std::nullopt;
     return slots_[static_cast<std::size_t>(*slot)].descriptor;
 }
 
 std::optional<int> OpenFileTable::descriptor(FileHandle handle) const {
-    const std::optional<int> slot = handle_slot(handle);
+    const std::optional<int> slot = slot_of(handle);
     if (!slot) return std::nullopt;
     return slots_[static_cast<std::size_t>(*slot)].descriptor;
 }
@@ -104,12 +88,12 @@ bool OpenFileTable::close_slot(int slot) {
 }
 
 bool OpenFileTable::close(const Fcb& fcb) {
-    const std::optional<int> slot = fcb_slot(fcb);
+    const std::optional<int> slot = slot_of(fcb);
     return slot && close_slot(*slot);
 }
 
 bool OpenFileTable::close(FileHandle handle) {
-    const std::optional<int> slot = handle_slot(handle);
+    const std::optional<int> slot = slot_of(handle);
     return slot && close_slot(*slot);
 }
 

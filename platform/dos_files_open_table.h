@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -17,6 +18,7 @@ class OpenFileTable {
 public:
     static constexpr int kSlotCount = DosFiles::kOpenFileSlots;
     static constexpr FileHandle kFirstHandle = 5;
+    static constexpr std::size_t kSlotByte = 1;  // of an FCB's reserved bytes
 
     OpenFileTable() = default;
     ~OpenFileTable();
@@ -28,6 +30,19 @@ public:
     // the result is a failure.
     bool attach(Fcb& fcb, int descriptor);
     std::optional<FileHandle> attach_handle(int descriptor);
+
+    // The live slot an FCB or a handle names (0 to kSlotCount - 1), or nullopt.
+    // (Inline: it is on the path of every record read and written.)
+    std::optional<int> slot_of(const Fcb& fcb) const {
+        const std::size_t slot = fcb.reserved[kSlotByte];
+        if (slot >= slots_.size()) return std::nullopt;
+        const Slot& entry = slots_[slot];
+        // The eight bytes compared as one word.
+        const bool marked = std::bit_cast<std::uint64_t>(entry.mark) == std::bit_cast<std::uint64_t>(fcb.reserved);
+        if (entry.owner != Owner::fcb || !marked) return std::nullopt;
+        return static_cast<int>(slot);
+    }
+    std::optional<int> slot_of(FileHandle handle) const;
 
     // The descriptor of a live slot, or nullopt.
     std::optional<int> descriptor(const Fcb& fcb) const;
@@ -43,12 +58,10 @@ private:
     struct Slot {
         int descriptor = -1;
         Owner owner = Owner::none;
-        std::uint32_t generation = 0;
+        std::array<std::uint8_t, 8> mark{};  // what an FCB open on it holds in its reserved bytes
     };
 
     std::optional<int> take_slot(int descriptor, Owner owner);
-    std::optional<int> fcb_slot(const Fcb& fcb) const;
-    std::optional<int> handle_slot(FileHandle handle) const;
     bool close_slot(int slot);
 
     std::array<Slot, kSlotCount> slots_{};

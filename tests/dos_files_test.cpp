@@ -56,6 +56,22 @@ Record filled(std::uint8_t byte) {
     return record;
 }
 
+// A record that tells which record it is, and never holds a zero byte.
+Record numbered(std::uint32_t number) {
+    Record record;
+    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>((number * 7 + i) % 251 + 1);
+    return record;
+}
+
+std::string as_text(const Record& record) { return {record.begin(), record.end()}; }
+
+// What writing numbered records first to first + count - 1 leaves in a file.
+std::string numbered_records(std::uint32_t first, std::uint32_t count) {
+    std::string text;
+    for (std::uint32_t n = first; n < first + count; ++n) text += as_text(numbered(n));
+    return text;
+}
+
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -194,6 +210,233 @@ TEST_F(DosFilesTest, WriteOverAShortFileGrowsItToWholeRecords) {
     ASSERT_TRUE(files.random_write(block, filled('q')));
     ASSERT_TRUE(files.close(block));
     EXPECT_EQ(contents(c("SHORT.TXT")), "0123456789" + std::string(118, '\0') + std::string(128, 'q'));
+}
+
+// --- records in runs: read ahead and written behind ------------------------
+
+// More records than any buffer holds, so that runs cross buffer boundaries.
+constexpr std::uint32_t kLongRun = 5000;
+
+TEST_F(DosFilesTest, ALongRunOfWritesReadsBackExactly) {
+    DosFiles files(drives(), {});
+    Fcb out = fcb("RUN.DAT");
+    ASSERT_TRUE(files.create(out));
+    for (out.random_record = 0; out.random_record < kLongRun; ++out.random_record) {
+        ASSERT_TRUE(files.random_write(out, numbered(out.random_record))) << out.random_record;
+    }
+    EXPECT_EQ(out.file_size, kLongRun * kRecordSize);
+    Fcb probe = fcb("RUN.DAT");
+    ASSERT_TRUE(files.file_size(probe)) << "counts what is still buffered";
+    EXPECT_EQ(probe.random_record, kLongRun);
+    ASSERT_TRUE(files.close(out));
+    EXPECT_EQ(contents(c("RUN.DAT")), numbered_records(0, kLongRun));
+
+    Fcb in = fcb("RUN.DAT");
+    ASSERT_TRUE(files.open(in));
+    EXPECT_EQ(in.file_size, kLongRun * kRecordSize);
+    EXPECT_EQ(read_through(files, in), numbered_records(0, kLongRun));
+}
+
+TEST_F(DosFilesTest, ReadsOfFilesOfAnySizeEndWithThePartialRecord) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{127}, std::size_t{128},
+                                   std::size_t{129}, std::size_t{kLongRun} * kRecordSize + 77}) {
+        SCOPED_TRACE(size);
+        std::string text = numbered_records(0, kLongRun + 1);
+        text.resize(size);
+        put(c("SIZED.DAT"), text);
+        DosFiles files(drives(), {});
+        Fcb block = fcb("SIZED.DAT");
+        ASSERT_TRUE(files.open(block));
+        EXPECT_EQ(read_through(files, block), text);
+    }
+}
+
+TEST_F(DosFilesTest, ReadsOutOfOrderAroundTheEndOfTheFile) {
+    put(c("TAIL.DAT"), numbered_records(0, 8).substr(0, 1000));  // record 7 holds 104 bytes
+    DosFiles files(drives(), {});
+    Fcb block = fcb("TAIL.DAT");
+    ASSERT_TRUE(files.open(block));
+    Record partial{};
+    std::copy_n(numbered(7).begin(), 104, partial.begin());
+    const std::vector<std::pair<std::uint32_t, RecordReadResult>> reads{
+        {7, RecordReadResult::partial},     {0, RecordReadResult::ok},          {7, RecordReadResult::partial},
+        {8, RecordReadResult::end_of_file}, {3, RecordReadResult::ok},          {100, RecordReadResult::end_of_file},
+        {6, RecordReadResult::ok},          {8, RecordReadResult::end_of_file}, {7, RecordReadResult::partial},
+    };
+    for (const auto& [number, expected] : reads) {
+        Record record = filled(0xEE);
+        block.random_record = number;
+        EXPECT_EQ(files.random_read(block, record), expected) << number;
+        EXPECT_EQ(block.current_record, number % 128) << number;
+        const Record wanted = expected == RecordReadResult::end_of_file ? filled(0xEE)
+                              : expected == RecordReadResult::partial   ? partial
+                                                                        : numbered(number);
+        EXPECT_EQ(record, wanted) << number;
+    }
+}
+
+TEST_F(DosFilesTest, AReadSeesTheWritesBeforeIt) {
+    put(c("MIXED.DAT"), numbered_records(0, 10).substr(0, 1200));  // record 9 holds 48 bytes
+    DosFiles files(drives(), {});
+    Fcb block = fcb("MIXED.DAT");
+    ASSERT_TRUE(files.open(block));
+    Record record{};
+    const auto read = [&](std::uint32_t number) {
+        block.random_record = number;
+        record = filled(0xEE);
+        return files.random_read(block, record);
+    };
+    const auto write = [&](std::uint32_t number, const Record& data) {
+        block.random_record = number;
+        return files.random_write(block, data);
+    };
+
+    ASSERT_EQ(read(0), RecordReadResult::ok);  // the read-ahead now holds the whole file
+    ASSERT_TRUE(write(4, filled('w')));
+    EXPECT_EQ(read(4), RecordReadResult::ok);
+    EXPECT_EQ(record, filled('w'));
+    EXPECT_EQ(read(5), RecordReadResult::ok);
+    EXPECT_EQ(record, numbered(5));
+
+    // The same record written and read in turn.
+    for (const std::uint8_t byte : {'a', 'b', 'c'}) {
+        ASSERT_TRUE(write(2, filled(byte)));
+        ASSERT_EQ(read(2), RecordReadResult::ok);
+        EXPECT_EQ(record, filled(byte));
+    }
+
+    // A write past the end makes the partial record whole and the ones
+    // between zeros, though the read-ahead had seen the end.
+    ASSERT_EQ(read(9), RecordReadResult::partial);
+    ASSERT_TRUE(write(12, filled('z')));
+    EXPECT_EQ(read(9), RecordReadResult::ok);
+    Record grown{};
+    std::copy_n(numbered(9).begin(), 48, grown.begin());
+    EXPECT_EQ(record, grown);
+    EXPECT_EQ(read(11), RecordReadResult::ok);
+    EXPECT_EQ(record, Record{});
+    EXPECT_EQ(read(12), RecordReadResult::ok);
+    EXPECT_EQ(record, filled('z'));
+    EXPECT_EQ(read(13), RecordReadResult::end_of_file);
+    ASSERT_TRUE(files.close(block));
+    EXPECT_EQ(fs::file_size(c("MIXED.DAT")), 13u * kRecordSize);
+}
+
+TEST_F(DosFilesTest, WritesOutOfTheRunKeepTheirOrderAndLeaveZerosBetween) {
+    DosFiles files(drives(), {});
+    Fcb block = fcb("HOLES.DAT");
+    ASSERT_TRUE(files.create(block));
+    const std::vector<std::pair<std::uint32_t, std::uint8_t>> writes{
+        {0, 'a'}, {1, 'b'}, {2, 'c'}, {kLongRun, 'f'}, {1, 'B'}, {kLongRun + 1, 'g'}, {3, 'd'}, {kLongRun, 'F'},
+    };
+    for (const auto& [number, byte] : writes) {
+        block.random_record = number;
+        ASSERT_TRUE(files.random_write(block, filled(byte))) << number;
+    }
+    EXPECT_EQ(block.file_size, (kLongRun + 2) * kRecordSize);
+    ASSERT_TRUE(files.close(block));
+    const std::string expected = as_text(filled('a')) + as_text(filled('B')) + as_text(filled('c')) +
+                                 as_text(filled('d')) + std::string((kLongRun - 4) * kRecordSize, '\0') +
+                                 as_text(filled('F')) + as_text(filled('g'));
+    EXPECT_EQ(contents(c("HOLES.DAT")), expected);
+}
+
+TEST_F(DosFilesTest, ACopyBetweenTwoOpenFiles) {
+    put(c("FROM.DAT"), numbered_records(0, kLongRun));
+    DosFiles files(drives(), {});
+    Fcb from = fcb("FROM.DAT");
+    Fcb to = fcb("TO.DAT");
+    ASSERT_TRUE(files.open(from));
+    ASSERT_TRUE(files.create(to));
+    Record record{};
+    for (std::uint32_t number = 0;; ++number) {
+        from.random_record = number;
+        if (files.random_read(from, record) == RecordReadResult::end_of_file) break;
+        to.random_record = number;
+        ASSERT_TRUE(files.random_write(to, record)) << number;
+    }
+    Fcb probe = fcb("TO.DAT");
+    ASSERT_TRUE(files.file_size(probe));
+    EXPECT_EQ(probe.random_record, kLongRun);
+    ASSERT_TRUE(files.close(from));
+    ASSERT_TRUE(files.close(to));
+    EXPECT_EQ(contents(c("TO.DAT")), contents(c("FROM.DAT")));
+}
+
+TEST_F(DosFilesTest, SlotsOpenOnOneFileSeeEachOthersRecords) {
+    put(c("SHARED.DAT"), numbered_records(0, 4));
+    DosFiles files(drives(), {});
+    Fcb first = fcb("SHARED.DAT");
+    Fcb second = fcb("SHARED.DAT");
+    ASSERT_TRUE(files.open(first));
+    ASSERT_TRUE(files.open(second));
+    Record record{};
+    second.random_record = 1;
+    ASSERT_EQ(files.random_read(second, record), RecordReadResult::ok);  // reads ahead records 1 to 3
+
+    for (first.random_record = 1; first.random_record < 6; ++first.random_record) {
+        ASSERT_TRUE(files.random_write(first, filled('1')));
+    }
+    for (second.random_record = 1; second.random_record < 6; ++second.random_record) {
+        ASSERT_EQ(files.random_read(second, record), RecordReadResult::ok) << second.random_record;
+        EXPECT_EQ(record, filled('1')) << second.random_record;
+    }
+    second.random_record = 2;
+    ASSERT_TRUE(files.random_write(second, filled('2')));
+    first.random_record = 2;
+    ASSERT_EQ(files.random_read(first, record), RecordReadResult::ok);
+    EXPECT_EQ(record, filled('2'));
+
+    // A handle sees the FCBs' records, and they see the handle's.
+    first.random_record = 0;
+    ASSERT_TRUE(files.random_write(first, filled('0')));
+    const std::optional<FileHandle> handle = files.handle_open("SHARED.DAT", HandleAccess::read_write);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(files.handle_seek(*handle, 0, SeekOrigin::end), 6u * kRecordSize);
+    std::array<std::uint8_t, 2 * kRecordSize> bytes{};
+    ASSERT_TRUE(files.handle_seek(*handle, 0, SeekOrigin::start));
+    ASSERT_EQ(files.handle_read(*handle, bytes), bytes.size());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), as_text(filled('0')) + as_text(filled('1')));
+    ASSERT_TRUE(files.handle_write(*handle, bytes_of("handle")));
+    second.random_record = 2;
+    ASSERT_EQ(files.random_read(second, record), RecordReadResult::ok);
+    EXPECT_EQ(as_text(record), "handle" + as_text(filled('2')).substr(6));
+    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_TRUE(files.close(first));
+    EXPECT_TRUE(files.close(second));
+}
+
+TEST_F(DosFilesTest, CreateEmptiesAFileOtherSlotsStillBuffer) {
+    put(c("AGAIN.DAT"), numbered_records(0, 20));
+    DosFiles files(drives(), {});
+    Fcb old_one = fcb("AGAIN.DAT");
+    ASSERT_TRUE(files.open(old_one));
+    Record record{};
+    old_one.random_record = 0;
+    ASSERT_EQ(files.random_read(old_one, record), RecordReadResult::ok);
+    old_one.random_record = 25;
+    ASSERT_TRUE(files.random_write(old_one, filled('o')));  // written behind
+
+    Fcb new_one = fcb("AGAIN.DAT");
+    ASSERT_TRUE(files.create(new_one));
+    EXPECT_EQ(new_one.file_size, 0u) << "the old record does not come back";
+    old_one.random_record = 3;
+    EXPECT_EQ(files.random_read(old_one, record), RecordReadResult::end_of_file) << "nor the old read-ahead";
+    EXPECT_TRUE(files.close(old_one));
+    EXPECT_TRUE(files.close(new_one));
+    EXPECT_EQ(fs::file_size(c("AGAIN.DAT")), 0u);
+}
+
+TEST_F(DosFilesTest, AFileLeftOpenGetsItsRecordsAtTheEnd) {
+    {
+        DosFiles files(drives(), {});
+        Fcb block = fcb("LEFT.DAT");
+        ASSERT_TRUE(files.create(block));
+        for (block.random_record = 0; block.random_record < 3; ++block.random_record) {
+            ASSERT_TRUE(files.random_write(block, numbered(block.random_record)));
+        }
+    }
+    EXPECT_EQ(contents(c("LEFT.DAT")), numbered_records(0, 3));
 }
 
 // --- names -----------------------------------------------------------------
@@ -701,6 +944,22 @@ TEST_F(DosFilesTest, InjectedWriteFaultIsAFullDiskFromTheNthWriteOn) {
     EXPECT_EQ(contents(c("H.TXT")), "handle");
 }
 
+TEST_F(DosFilesTest, InjectedWriteFaultFailsAtItsCallPastAWholeBuffer) {
+    constexpr std::uint32_t kFailing = kLongRun - 100;
+    DosFiles files(drives(), plan("write=" + std::to_string(kFailing)));
+    Fcb block = fcb("OUT.DAT");
+    ASSERT_TRUE(files.create(block));
+    for (block.random_record = 0; block.random_record < kFailing - 1; ++block.random_record) {
+        ASSERT_TRUE(files.random_write(block, numbered(block.random_record))) << block.random_record;
+    }
+    EXPECT_FALSE(files.random_write(block, numbered(block.random_record)));
+    ++block.random_record;
+    EXPECT_FALSE(files.random_write(block, numbered(block.random_record)));
+    EXPECT_EQ(block.file_size, (kFailing - 1) * kRecordSize);
+    EXPECT_TRUE(files.close(block));
+    EXPECT_EQ(contents(c("OUT.DAT")), numbered_records(0, kFailing - 1));
+}
+
 TEST_F(DosFilesTest, InjectedOpenFaultCountsBothForms) {
     put(c("A.TXT"), "a");
     DosFiles files(drives(), plan("open=2"));
@@ -771,28 +1030,56 @@ TEST(FaultPlanParse, GoodAndMalformedTexts) {
 
 // --- a real file-size limit ------------------------------------------------
 
-TEST_F(DosFilesTest, AFileSizeLimitFailsTheWritesThatPassIt) {
+// Writes `records` numbered records in a row under a file-size limit; a
+// failure must reach the caller at a write or at the close, and once a write
+// has failed every later one fails too.
+TEST_F(DosFilesTest, AFileSizeLimitFailsAWriteOrTheClose) {
+    struct Case {
+        rlim_t limit;
+        std::uint32_t records;
+        bool a_write_fails;  // the run is longer than what is written behind at once
+    };
+    const std::vector<Case> cases{{1000, 8, false}, {1000, 20, false}, {200'000, kLongRun, true}};
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.records);
+        fs::remove(c("BIG.DAT"));
+        const int code = exit_code_in_child([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{entry.limit, entry.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            DosFiles files(drives(), {});
+            Fcb block = fcb("BIG.DAT");
+            if (!files.create(block)) return 11;
+            bool failed = false;
+            for (block.random_record = 0; block.random_record < entry.records; ++block.random_record) {
+                const bool written = files.random_write(block, numbered(block.random_record));
+                if (failed && written) return 1;
+                failed = failed || !written;
+            }
+            if (failed != entry.a_write_fails) return 2;
+            if (files.close(block)) return 3;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        const std::string written = contents(c("BIG.DAT"));
+        EXPECT_LE(written.size(), entry.limit);
+        EXPECT_EQ(written, numbered_records(0, entry.records).substr(0, written.size()));
+    }
+}
+
+TEST_F(DosFilesTest, AFileSizeLimitFailsAHandleWrite) {
     const int code = exit_code_in_child([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
         DosFiles files(drives(), {});
-        Fcb block = fcb("BIG.DAT");
-        if (!files.create(block)) return 11;
-        for (block.random_record = 0; block.random_record < 7; ++block.random_record) {
-            if (!files.random_write(block, filled('r'))) return 1;
-        }
-        block.random_record = 7;  // bytes 896 to 1023: cut short at 1000
-        if (files.random_write(block, filled('r'))) return 2;
-        block.random_record = 100;
-        if (files.random_write(block, filled('r'))) return 3;
         const std::optional<FileHandle> handle = files.handle_create("C:\\LIMIT.TXT");
-        if (!handle) return 12;
-        if (files.handle_write(*handle, std::vector<std::uint8_t>(2000, 'h'))) return 4;
+        if (!handle) return 11;
+        if (files.handle_write(*handle, std::vector<std::uint8_t>(2000, 'h'))) return 1;
         return 0;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_LE(fs::file_size(c("BIG.DAT")), 1000u);
+    EXPECT_LE(fs::file_size(c("LIMIT.TXT")), 1000u);
 }
 
 }  // namespace
