@@ -69,27 +69,33 @@ bool RecordFiles::write(FileBlock& block, std::span<const std::uint8_t, kRecordS
     return files_.random_write(block.fcb, buffer);
 }
 
-TransferResult RecordFiles::read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count) {
+namespace {
+
+// Transfers `count` records one after another into or out of consecutive
+// 128-byte slices of the buffer, stopping at the first that fails.
+template <typename Buffer, typename TransferOne>
+TransferResult transfer_records(FileBlock& block, Buffer buffer, std::uint16_t count, TransferOne transfer_one) {
     if (buffer.size() < std::size_t{count} * kRecordSize) return {false, count, 0};
     for (std::uint16_t done = 0; done < count; ++done) {
         const std::size_t offset = std::size_t{done} * kRecordSize;
-        if (!read(block, buffer.subspan(offset).first<kRecordSize>()))
+        if (!transfer_one(buffer.subspan(offset).template first<kRecordSize>()))
             return {false, static_cast<std::uint16_t>(count - done), offset};
         block.set_record_number(block.record_number() + 1);
     }
     return {};
 }
 
+}  // namespace
+
+TransferResult RecordFiles::read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count) {
+    return transfer_records(block, buffer, count,
+                            [&](std::span<std::uint8_t, kRecordSize> record) { return read(block, record); });
+}
+
 TransferResult RecordFiles::write_records(FileBlock& block, std::span<const std::uint8_t> buffer,
                                           std::uint16_t count) {
-    if (buffer.size() < std::size_t{count} * kRecordSize) return {false, count, 0};
-    for (std::uint16_t done = 0; done < count; ++done) {
-        const std::size_t offset = std::size_t{done} * kRecordSize;
-        if (!write(block, buffer.subspan(offset).first<kRecordSize>()))
-            return {false, static_cast<std::uint16_t>(count - done), offset};
-        block.set_record_number(block.record_number() + 1);
-    }
-    return {};
+    return transfer_records(block, buffer, count,
+                            [&](std::span<const std::uint8_t, kRecordSize> record) { return write(block, record); });
 }
 
 }  // namespace qx::run
