@@ -1,15 +1,13 @@
 // Character output: word tokens, the output column, output suppression, the
 // line delay and the ^S/^Q pause; and the small number printers.
 #include "console/console.h"
+#include "console/screen_text_codes.h"
 
 namespace qx::console {
 namespace {
 
-constexpr std::uint8_t kNewline = 0x02;
-constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kClearScreen = 0x1A;
 constexpr std::uint8_t kPauseKey = 0x13;   // ^S
 constexpr std::uint8_t kResumeKey = 0x11;  // ^Q
 
@@ -38,17 +36,17 @@ void Console::output_byte(std::uint8_t c, int depth) {
         return;
     }
     switch (c) {
-    case kTab:
+    case kTabCode:
         do output_byte(' ', depth);
         while (state_.output_column % 8 != 0);
         return;
-    case kClearScreen:
+    case kClearScreenCode:
         state_.output_column = 0;
         pc_.screen.set_cursor({0, 0});
         pc_.screen.write_char_attribute(' ', platform::kNormalAttribute, platform::kScreenCells);
         pause_check();
         return;
-    case kNewline:
+    case kNewlineCode:
         if (!state_.output_suppressed && state_.line_delay != 0)
             pc_.front_end.busy_wait(state_.line_delay, pc_.screen);
         state_.output_column = 0;
@@ -87,7 +85,7 @@ void Console::pause_check() {
     if (next != kResumeKey) state_.type_ahead = next;
 }
 
-void Console::newline() { character_output(kNewline); }
+void Console::newline() { character_output(kNewlineCode); }
 
 void Console::hex_digit(std::uint8_t value) {
     const std::uint8_t nibble = value & 0x0F;

@@ -1,54 +1,10 @@
 // The screen-text printer and its layout codes.
 #include "console/console.h"
+#include "console/screen_text_codes.h"
 #include "userarea/stamps.h"
 
 namespace qx::console {
 namespace {
-
-enum LayoutCode : std::uint8_t {
-    kPadTo = 0x01,
-    kHexNumber = 0x03,
-    kDotsTo = 0x04,
-    kCharValue = 0x05,
-    kOnOff = 0x06,
-    kByteValue = 0x0B,
-    kWordValue = 0x0E,
-    kOnOff90 = 0x0F,
-    kOnOff0C = 0x10,
-    kResume = 0x11,
-    kFileNameValue = 0x12,
-    kSkipIfKey = 0x13,
-    kFileTypeValue = 0x14,
-    kBitValue = 0x15,
-    kOnOff01 = 0x16,
-};
-
-// How many operand bytes follow each layout code; -1 for a plain byte.
-constexpr int operand_bytes(std::uint8_t code) {
-    switch (code) {
-    case kPadTo:
-    case kDotsTo:
-        return 1;
-    case kHexNumber:
-    case kCharValue:
-    case kOnOff:
-    case kByteValue:
-    case kWordValue:
-    case kOnOff90:
-    case kOnOff0C:
-    case kFileNameValue:
-    case kFileTypeValue:
-    case kOnOff01:
-        return 2;
-    case kBitValue:
-        return 3;
-    case kResume:
-    case kSkipIfKey:
-        return 0;
-    default:
-        return -1;
-    }
-}
 
 constexpr int kValueWidth = 5;
 constexpr int kFileNameWidth = 14;
@@ -81,7 +37,7 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size() && bytes[i] != 0) {
         const std::uint8_t code = bytes[i++];
-        const int operands = operand_bytes(code);
+        const int operands = layout_operand_bytes(code);
         if (operands < 0) {
             character_output(code);
             continue;
@@ -92,18 +48,18 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
             operands >= 2 ? static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8) : 0;
         i += static_cast<std::size_t>(operands);
         switch (code) {
-        case kPadTo:
+        case layout::PADTO:
             fill_to(first, ' ');
             break;
-        case kDotsTo:
+        case layout::DOTSTO:
             fill_to(first, '.');
             break;
-        case kHexNumber:
+        case layout::HEXNUM:
             hex_byte(static_cast<std::uint8_t>(word >> 8));
             hex_byte(static_cast<std::uint8_t>(word));
             character_output(' ');
             break;
-        case kCharValue: {
+        case layout::CHARVAL: {
             const std::uint8_t b = image_byte(word);
             if (b < 0x20) {
                 character_output('^');
@@ -119,31 +75,31 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
             }
             break;
         }
-        case kOnOff:
+        case layout::ONOFF:
             print_word_value(image_byte(word) != 0x00);
             break;
-        case kOnOff90:
+        case layout::ONOFF90:
             print_word_value(image_byte(word) != 0x90);
             break;
-        case kOnOff0C:
+        case layout::ONOFF0C:
             print_word_value(image_byte(word) != 0x0C);
             break;
-        case kOnOff01:
+        case layout::ONOFF01:
             print_word_value(image_byte(word) != 0x01);
             break;
-        case kBitValue: {
+        case layout::BITVAL: {
             const std::uint16_t address = static_cast<std::uint16_t>(bytes[i - 2] | bytes[i - 1] << 8);
             print_word_value((image_byte(address) & first) != 0);
             break;
         }
-        case kByteValue:
+        case layout::BYTEVAL:
             print_padded(decimal(image_byte(word)), kValueWidth);
             break;
-        case kWordValue:
+        case layout::WORDVAL:
             print_padded(decimal(static_cast<std::uint16_t>(image_byte(word) | image_byte(word + 1u) << 8)),
                          kValueWidth);
             break;
-        case kFileNameValue: {
+        case layout::FNAMEVAL: {
             int printed = 0;
             const std::uint8_t drive = image_byte(word);
             if (drive != 0) {
@@ -170,15 +126,15 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
             print_padded(printed, kFileNameWidth);
             break;
         }
-        case kFileTypeValue:
+        case layout::FTYPEVAL:
             for (std::uint32_t k = 0; k < 3; ++k) character_output(image_byte(word + k));
             character_output(' ');
             character_output(' ');
             break;
-        case kSkipIfKey:
+        case layout::SKIPIFKEY:
             state_.output_suppressed = key_waiting();
             break;
-        case kResume:
+        case layout::RESUME:
             state_.output_suppressed = false;
             break;
         default:

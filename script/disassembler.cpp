@@ -10,16 +10,6 @@ constexpr std::string_view kTableIndent = "\n    ";
 constexpr std::string_view kPastTheEnd = " (past the end)";
 constexpr std::uint8_t kFirstLetter = 'A';
 
-std::string hex_digits(unsigned value, int digits) {
-    static constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0xFu];
-        value >>= 4;
-    }
-    return text;
-}
-
 std::string hex4(unsigned value) { return "0x" + hex_digits(value, 4); }
 
 // A character as the sources write it between `quote`s.
@@ -172,6 +162,16 @@ std::string disassemble(std::span<const std::uint8_t> space, std::uint16_t posit
     else text = Disassembly(reader, names).instruction(*info);
     if (info != nullptr && reader.cut_short()) text += kPastTheEnd;
     if (next != nullptr) *next = static_cast<std::uint16_t>(reader.at());
+    return text;
+}
+
+std::string hex_digits(unsigned value, int digits) {
+    static constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i) {
+        text[static_cast<std::size_t>(i)] = kDigits[value & 0xFu];
+        value >>= 4;
+    }
     return text;
 }
 

@@ -26,4 +26,7 @@ struct DisassemblyNames {
 std::string disassemble(std::span<const std::uint8_t> space, std::uint16_t position, std::uint16_t* next,
                         const DisassemblyNames& names = {});
 
+// `value` as `digits` upper-case hexadecimal digits, leading zeros kept.
+std::string hex_digits(unsigned value, int digits);
+
 }  // namespace qx::script

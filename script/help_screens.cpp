@@ -2,14 +2,12 @@
 // the help file, printed by the help-text codes.
 #include "data/data_space.h"
 #include "script/handlers.h"
+#include "script/help_text_codes.h"
 #include "script/opcodes.h"
 
 namespace qx::script {
 namespace {
 
-constexpr std::uint8_t kEnd = 0x00;
-constexpr std::uint8_t kColumn = 0x01;
-constexpr std::uint8_t kPause = 0x13;
 constexpr std::uint32_t kEntrySize = run::kHelpEntrySize;
 
 // Prints a help text whose bytes come one at a time from `next`.
@@ -18,11 +16,11 @@ void print_help_text(Machine& m, NextByte next) {
     console::Console& console = m.console();
     for (;;) {
         const std::uint8_t byte = next();
-        if (byte == kEnd) return;
-        if (byte == kColumn) {
+        if (byte == kHelpEnd) return;
+        if (byte == kHelpColumn) {
             const std::uint8_t column = next();
             while (console.state().output_column < column) console.character_output(' ');
-        } else if (byte == kPause) {
+        } else if (byte == kHelpPause) {
             console.print(data::pos::continue_prompt);
             console.read_command_key();
         } else {

@@ -1,38 +1,45 @@
 #include "tools/asm/item_tables.h"
 
+#include "console/screen_text_codes.h"
+
 namespace qx::assembler {
 namespace {
 
 using enum OperandKind;
 
 constexpr std::array<CharacterCode, 7> kCharacterCodes{{
-    {"NEWLINE", 0x02},
-    {"CLS", 0x1A},
+    {"NEWLINE", console::kNewlineCode},
+    {"CLS", console::kClearScreenCode},
     {"CR", 0x0D},
     {"LF", 0x0A},
-    {"TAB", 0x09},
+    {"TAB", console::kTabCode},
     {"BELL", 0x07},
     {"ESC", 0x1B},
 }};
 
+constexpr OperandKind operand_kind(console::LayoutOperand operand) {
+    switch (operand) {
+    case console::LayoutOperand::column: return column;
+    case console::LayoutOperand::mask: return byte_value;
+    case console::LayoutOperand::number: return number16;
+    case console::LayoutOperand::address: return user_address;
+    }
+    return none;
+}
+
 // The screen-text printer acts on these bytes; a text writes them only by name.
-constexpr std::array<CodedItem, 15> kLayoutCodes{{
-    {"PADTO", 0x01, {column}},
-    {"HEXNUM", 0x03, {number16}},
-    {"DOTSTO", 0x04, {column}},
-    {"CHARVAL", 0x05, {user_address}},
-    {"ONOFF", 0x06, {user_address}},
-    {"BYTEVAL", 0x0B, {user_address}},
-    {"WORDVAL", 0x0E, {user_address}},
-    {"ONOFF90", 0x0F, {user_address}},
-    {"ONOFF0C", 0x10, {user_address}},
-    {"RESUME", 0x11, {}},
-    {"FNAMEVAL", 0x12, {user_address}},
-    {"SKIPIFKEY", 0x13, {}},
-    {"FTYPEVAL", 0x14, {user_address}},
-    {"BITVAL", 0x15, {byte_value, user_address}},
-    {"ONOFF01", 0x16, {user_address}},
-}};
+constexpr std::array<CodedItem, console::kLayoutCodes.size()> make_layout_codes() {
+    std::array<CodedItem, console::kLayoutCodes.size()> items{};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const console::LayoutCodeInfo& info = console::kLayoutCodes[i];
+        items[i].name = info.name;
+        items[i].code = info.code;
+        for (std::size_t k = 0; k < info.operand_count; ++k) items[i].operands[k] = operand_kind(info.operands[k]);
+    }
+    return items;
+}
+
+constexpr std::array<CodedItem, console::kLayoutCodes.size()> kLayoutCodes = make_layout_codes();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "tools/asm/text_escapes.h"
 
+#include "script/disassembler.h"
+
 namespace qx::assembler {
 namespace {
 
@@ -8,16 +10,6 @@ int hex_digit_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string hex_digits(unsigned value, int digits) {
-    static constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0xFu];
-        value >>= 4;
-    }
-    return text;
 }
 
 }  // namespace
@@ -56,7 +48,7 @@ std::string quote_bytes(std::string_view bytes) {
         } else if (byte >= 0x20 && byte <= 0x7E) {
             text += c;
         } else {
-            text += "\\x" + hex_digits(byte, 2);
+            text += "\\x" + script::hex_digits(byte, 2);
         }
     }
     return text + "\"";
@@ -74,6 +66,6 @@ std::string describe_character(char c) {
     return hex(byte, 2);
 }
 
-std::string hex(unsigned value, int digits) { return "0x" + hex_digits(value, digits); }
+std::string hex(unsigned value, int digits) { return "0x" + script::hex_digits(value, digits); }
 
 }  // namespace qx::assembler

@@ -1,5 +1,8 @@
 #include "tools/help/help_screens.h"
 
+#include "console/screen_text_codes.h"
+#include "script/help_text_codes.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -9,11 +12,6 @@
 namespace qx::help {
 namespace {
 
-constexpr std::uint8_t kColumnCode = 0x01;
-constexpr std::uint8_t kNewline = 0x02;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kPause = 0x13;
-constexpr std::uint8_t kClearScreen = 0x1A;
 
 std::string_view trim_end(std::string_view line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
@@ -175,21 +173,21 @@ private:
             screen_.text.push_back(byte);
             ++at;
         }
-        if (newline) screen_.text.push_back(kNewline);
+        if (newline) screen_.text.push_back(console::kNewlineCode);
     }
 
     bool take_directive(std::string_view directive) {
         if (directive.empty()) return true;
-        if (directive == "CLS") screen_.text.push_back(kClearScreen);
-        else if (directive == "TAB") screen_.text.push_back(kTab);
-        else if (directive == "PAUSE") screen_.text.push_back(kPause);
+        if (directive == "CLS") screen_.text.push_back(console::kClearScreenCode);
+        else if (directive == "TAB") screen_.text.push_back(console::kTabCode);
+        else if (directive == "PAUSE") screen_.text.push_back(script::kHelpPause);
         else if (directive.starts_with("COL ")) {
             const std::optional<std::uint8_t> column = parse_column(trim_start(directive.substr(4)));
             if (!column) {
                 diagnostics_.error(place_, "{" + std::string(directive) + "}: a column is 0 to 255");
                 return false;
             }
-            screen_.text.push_back(kColumnCode);
+            screen_.text.push_back(script::kHelpColumn);
             screen_.text.push_back(*column);
         } else {
             diagnostics_.error(place_, "unknown directive {" + std::string(directive) +
