@@ -74,10 +74,16 @@ void choose_files(RunState& state) {
 }
 
 void load_program_file(RunState& state) {
-    if (!state.files.open(state.program)) {
-        state.console.print(data::pos::cannot_find);
-        cancel_exit(state.console);
-    }
+    const std::optional<std::uint16_t> problem = program_file_problem(state);
+    if (!problem) return;
+    state.console.print(*problem);
+    cancel_exit(state.console);
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> program_file_problem(RunState& state) {
+    if (!state.files.open(state.program)) return data::pos::cannot_find;
     state.patch_pointer = 0;
     state.files.read_records(state.program, state.image, kImageRecords);
     bool fits = true;
@@ -90,19 +96,12 @@ void load_program_file(RunState& state) {
     }
     const bool whole = state.program.fcb.file_size >= static_cast<std::uint32_t>(kImageSize);
     state.files.close(state.program);
-    if (!fits) {
-        state.console.print(data::pos::wrong_version);
-        cancel_exit(state.console);
-    }
-    if (!whole) {
-        // Writing back always rewrites 33 whole records; a shorter file would
-        // grow by bytes that were never in it.
-        state.console.print(data::pos::too_short);
-        cancel_exit(state.console);
-    }
+    if (!fits) return data::pos::wrong_version;
+    // Writing back always rewrites 33 whole records; a shorter file would
+    // grow by bytes that were never in it.
+    if (!whole) return data::pos::too_short;
+    return std::nullopt;
 }
-
-}  // namespace
 
 void read_options(const platform::ProgramPrefix& prefix, console::ConsoleState& console) {
     const std::size_t count = std::min<std::size_t>(prefix.tail[0], prefix.tail.size() - 2);
