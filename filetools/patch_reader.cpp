@@ -11,10 +11,12 @@ constexpr std::uint8_t kEndOfText = 0x1A;  // Ctrl-Z
 
 void PatchTextReader::refill() {
     const RecordSource::Result result = source_.read(buffer_);
-    if (result.failed) read_failed_ = true;
+    failure_position_ = kPatchBlockSize;
     if (result.records < kPatchBlockRecords) {
         const int records = result.records < 0 ? 0 : result.records;
-        buffer_[static_cast<std::size_t>(records) * kPatchRecordSize] = kEndOfText;
+        const std::size_t end = static_cast<std::size_t>(records) * kPatchRecordSize;
+        buffer_[end] = kEndOfText;
+        if (result.failed) failure_position_ = end;
     }
     position_ = 0;
 }
@@ -32,6 +34,7 @@ bool PatchTextReader::next_line(PatchLine& line) {
         for (;;) {
             const std::uint8_t c = peek();
             if (c == kEndOfText) {
+                if (position_ == failure_position_) read_failed_ = true;
                 line.text[static_cast<std::size_t>(line.length)] = 0;
                 // A last line without its carriage return is still a line.
                 return line.length > 0;

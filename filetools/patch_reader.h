@@ -50,8 +50,8 @@ public:
     // that grows past 126 characters is returned at once, marked too long.
     bool next_line(PatchLine& line);
 
-    // Whether the records stopped short of the file's end (a read failure,
-    // not the end of the text).
+    // Whether the text ended where the records stopped short of the file's
+    // end (a read failure, not the end of the text).
     bool read_failed() const { return read_failed_; }
 
 private:
@@ -65,6 +65,8 @@ private:
     std::size_t position_ = kPatchBlockSize;
     std::uint32_t line_number_ = 1;
     bool read_failed_ = false;
+    // Where a failed read put its Ctrl-Z, if one did.
+    std::size_t failure_position_ = kPatchBlockSize;
 };
 
 }  // namespace qx::filetools
