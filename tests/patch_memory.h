@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filetools/patch_file.h"
 #include "filetools/patch_reader.h"
 #include "filetools/patch_writer.h"
 
@@ -59,6 +60,11 @@ public:
 private:
     int failing_record_;
     int records_ = 0;
+};
+
+class QuietProgress final : public filetools::PatchProgress {
+public:
+    void next_line() override {}
 };
 
 }  // namespace qx::testing
