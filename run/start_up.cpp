@@ -118,6 +118,7 @@ void load_program_file(RunState& state) {
         state.console.print(data::pos::too_short);
         cancel_exit(state.console);
     }
+    state.original_records = state.image;
 }
 
 }  // namespace
