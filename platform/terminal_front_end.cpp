@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    // SIGINT, SIGTERM and SIGHUP end the run like a break.
+    // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run like a break.
     static void end_run_on_signal() {
         if (const int signal_number = TerminalGuards::stop_signal(); signal_number != 0)
             terminate_program(128 + signal_number);
