@@ -153,7 +153,9 @@ protected:
     // notes the terminal's modes before and after, and says how qxinstal
     // ended: "EXIT=N" or, killed by a signal, "SIGNAL=N". A core dump is
     // not wanted here. The process id of qxinstal is in qxinstal.pid.
-    bool start(TmuxServer& tmux, const std::string& arguments, int columns = 100, int rows = 30) {
+    // `term`, when given, is the terminal type that qxinstal is told.
+    bool start(TmuxServer& tmux, const std::string& arguments, int columns = 100, int rows = 30,
+               const std::string& term = {}) {
         {
             // perl (in every Debian) is the parent that can tell a death by
             // a signal from an exit status of 128 + N.
@@ -165,6 +167,7 @@ protected:
             script << "cd " << shell_quote(folder_.string()) << " || exit 1\n"
                    << "export LANG=C.UTF-8\n"
                    << "ulimit -c 0\n"
+                   << (term.empty() ? "" : "export TERM=" + shell_quote(term) + "\n")
                    << "stty -g > stty-before.txt\n"
                    << "perl -e " << shell_quote(report) << " " << shell_quote(QX_BUILD_DIR "/qxinstal") << " "
                    << arguments << "\n"
@@ -240,6 +243,7 @@ struct SignalCase {
     std::string name;
     int signal_number;
     bool ends_the_run;  // else the process dies of the signal
+    std::string term;   // empty: the pane's own
 };
 
 // ctest shows this in the test's line.
@@ -252,9 +256,9 @@ TEST_P(SignalUnderTmux, GivesTheTerminalBack) {
     const std::string program_file = make_program_file();
     ASSERT_FALSE(program_file.empty()) << "qxsample made no program file";
     TmuxServer tmux;
-    ASSERT_TRUE(start(tmux, "QX.EXE")) << "tmux did not start";
+    ASSERT_TRUE(start(tmux, "QX.EXE", 100, 30, signal_case.term)) << "tmux did not start";
     ASSERT_TRUE(tmux.wait_for(has_main_menu, 10s)) << "no main menu:\n" << tmux.pane();
-    ASSERT_EQ(tmux.pane_format("#{alternate_on} #{keypad_cursor_flag} #{keypad_flag}"), "1 1 1\n");
+    ASSERT_EQ(tmux.pane_format("#{keypad_cursor_flag} #{keypad_flag}"), "1 1\n");
     const pid_t pid = installer_pid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, signal_case.signal_number), 0);
@@ -267,6 +271,9 @@ TEST_P(SignalUnderTmux, GivesTheTerminalBack) {
     } else {
         EXPECT_TRUE(contains(screen, "SIGNAL=" + std::to_string(signal_case.signal_number))) << screen;
     }
+    // Only the reset sequences were written, no padding marks of their
+    // terminal descriptions ("$<2>").
+    EXPECT_FALSE(contains(screen, "$<")) << screen;
     // The normal screen, keypad mode off (cursor keys and keypad), cursor shown.
     EXPECT_EQ(tmux.pane_format("#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}"),
               "0 0 0 1\n");
@@ -275,8 +282,11 @@ TEST_P(SignalUnderTmux, GivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalUnderTmux,
-                         ::testing::Values(SignalCase{"Quit", SIGQUIT, true}, SignalCase{"Term", SIGTERM, true},
-                                           SignalCase{"Segv", SIGSEGV, false}, SignalCase{"Abrt", SIGABRT, false}),
+                         ::testing::Values(SignalCase{"Quit", SIGQUIT, true, ""},
+                                           SignalCase{"Term", SIGTERM, true, ""},
+                                           SignalCase{"Segv", SIGSEGV, false, ""},
+                                           SignalCase{"Abrt", SIGABRT, false, ""},
+                                           SignalCase{"SegvOnVt100", SIGSEGV, false, "vt100"}),
                          [](const ::testing::TestParamInfo<SignalCase>& case_info) { return case_info.param.name; });
 
 // A terminal one row short shows rows 0 to 23, or rows 1 to 24 while the
