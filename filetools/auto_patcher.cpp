@@ -27,14 +27,14 @@ void auto_patcher(script::Machine& m) {
     run::RunState& state = m.run_state();
     console::Console& console = m.console();
     console.print(data::pos::auto_patcher_screen);
-    release(state.files, state.tool);
+    state.files.release(state.tool);
     if (console.line_input(kFileNameLength) == 0) return;
 
     // The file is closed before each closing key wait, and by the guard on
     // any other way out.
     const ToolFileGuard guard(state.files, state.tool, ToolFileGuard::Left::close);
     const auto wait_for_key = [&](std::uint16_t message, const PatchLine* faulty = nullptr) {
-        release(state.files, state.tool);
+        state.files.release(state.tool);
         console.print(message);
         if (faulty != nullptr) console.print_text(faulty->text);
         console.print(data::pos::patch_press_a_key);

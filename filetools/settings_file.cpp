@@ -20,7 +20,7 @@ SettingsFile::SettingsFile(script::Machine& m)
 bool SettingsFile::create(std::uint16_t screen) {
     console::Console& console = machine_.console();
     console.print(screen);
-    release(state_.files, state_.tool);
+    state_.files.release(state_.tool);
     if (console.line_input(kFileNameLength) == 0) return false;
     // A name that does not parse touches no file.
     if (!run::file_name_parse(console.line(), state_.tool.fcb.file_name)) {
@@ -57,7 +57,7 @@ void SettingsFile::finish(SaveStatus status) {
 // ^X or ^C at the key wait leaves none behind.
 void SettingsFile::fail(std::uint16_t message) {
     state_.files.remove(state_.tool);
-    release(state_.files, state_.tool);
+    state_.files.release(state_.tool);
     wait_for_key(message);
 }
 

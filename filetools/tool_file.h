@@ -28,14 +28,6 @@ private:
     run::FileBlock& block_;
 };
 
-// Closes the block and marks it closed even when the close fails (the
-// system has let go of the file either way), so that the next tool starts
-// from a closed block.
-inline void release(run::RecordFiles& files, run::FileBlock& block) {
-    files.close(block);
-    block.open = false;
-}
-
 // Closes the tool file block when the tool leaves, however it leaves (^X and
 // ^C at a key wait included), so that no file stays open behind it. A file
 // being written that is left unfinished is deleted as well.
@@ -47,7 +39,7 @@ public:
     ~ToolFileGuard() {
         if (!block_.open) return;
         if (left_ == Left::remove) files_.remove(block_);
-        release(files_, block_);
+        files_.release(block_);
     }
     ToolFileGuard(const ToolFileGuard&) = delete;
     ToolFileGuard& operator=(const ToolFileGuard&) = delete;
