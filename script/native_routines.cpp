@@ -2,6 +2,7 @@
 #include "script/native_routines.h"
 
 #include "editors/setting_editors.h"
+#include "filetools/file_tools.h"
 #include "run/closing_name.h"
 #include "script/machine.h"
 #include "script/tools_pending.h"
@@ -18,6 +19,12 @@ NativeFunction native_function(std::uint16_t number) {
         return &editors::item_editor;
     case NativeRoutine::address_patcher:
         return &editors::address_patcher;
+    case NativeRoutine::disk_drives:
+        return &editors::disk_drives;
+    case NativeRoutine::config_sys_check:
+        return &filetools::config_sys_check;
+    case NativeRoutine::reset_settings:
+        return &editors::reset_settings;
     }
     return nullptr;
 }

@@ -14,6 +14,9 @@ enum class NativeRoutine : std::uint16_t {
     not_yet_available = 2,  // a tool of a later version: says so and returns
     item_editor = 3,        // shows and changes the bytes from the patch pointer on
     address_patcher = 4,    // asks for an address and points the patch pointer at it
+    disk_drives = 5,        // shows the valid disk drives and takes a new list
+    config_sys_check = 6,   // makes sure that the boot disk's CONFIG.SYS says FILES=20
+    reset_settings = 7,     // puts the supplied defaults back into the whole user area
 };
 
 struct NativeInfo {
@@ -21,11 +24,14 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 4> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 7> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
     {NativeRoutine::address_patcher, "address_patcher"},
+    {NativeRoutine::disk_drives, "disk_drives"},
+    {NativeRoutine::config_sys_check, "config_sys_check"},
+    {NativeRoutine::reset_settings, "reset_settings"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {
