@@ -51,40 +51,49 @@ void put(std::span<std::uint8_t> buffer, std::size_t at, std::string_view bytes)
     std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// Replaces the statement's digits by "20"; the rest of the text, through
+// its Ctrl-Z at `text_end`, moves left or right to close up or make room.
+FilesUpdate raise_value(std::span<std::uint8_t> buffer, const Statement& statement, std::size_t text_end) {
+    const std::size_t old_digits = statement.digits_end - statement.digits_begin;
+    const std::size_t new_end = text_end - old_digits + kNeededDigits.size();
+    if (new_end >= buffer.size()) return {FilesCheck::too_long};
+    const auto at = [&](std::size_t index) { return buffer.begin() + static_cast<std::ptrdiff_t>(index); };
+    const auto rest = at(statement.digits_end);
+    const auto rest_end = at(text_end + 1);
+    const auto moved_to = at(statement.digits_begin + kNeededDigits.size());
+    if (moved_to < rest)
+        std::copy(rest, rest_end, moved_to);
+    else
+        std::copy_backward(rest, rest_end, at(new_end + 1));
+    put(buffer, statement.digits_begin, kNeededDigits);
+    return {FilesCheck::updated, new_end + 1};
+}
+
+// Puts the statement, its line end and a Ctrl-Z at the end of the text. A
+// last line without a line end gets one first, so that the statement starts
+// a line of its own instead of joining that line's.
+FilesUpdate append_statement(std::span<std::uint8_t> buffer, std::size_t text_end) {
+    const bool needs_line_end = text_end > 0 && !is_line_end(buffer[text_end - 1]);
+    const std::size_t statement_start = text_end + (needs_line_end ? kLineEnd.size() : 0);
+    const std::size_t length = statement_start + kFilesStatement.size();
+    if (length > buffer.size()) return {FilesCheck::too_long};
+    if (needs_line_end) put(buffer, text_end, kLineEnd);
+    put(buffer, statement_start, kFilesStatement);
+    return {FilesCheck::updated, length};
+}
+
 }  // namespace
 
 FilesUpdate update_files_statement(std::span<std::uint8_t> buffer, std::size_t read_length) {
     if (read_length >= buffer.size()) return {FilesCheck::too_long};
     buffer[read_length] = kEndOfText;
-    const auto first_end = std::find(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read_length), kEndOfText);
-    const auto text_end = static_cast<std::size_t>(first_end - buffer.begin());
+    const auto read_end = buffer.begin() + static_cast<std::ptrdiff_t>(read_length);
+    const auto text_end = static_cast<std::size_t>(std::find(buffer.begin(), read_end, kEndOfText) - buffer.begin());
 
-    if (const std::optional<Statement> statement = find_statement(buffer, text_end)) {
-        if (statement->value >= kFilesNeeded) return {FilesCheck::correct};
-        // The digits become "20"; the rest, through the Ctrl-Z, moves.
-        const std::size_t old_digits = statement->digits_end - statement->digits_begin;
-        const std::size_t new_end = text_end - old_digits + kNeededDigits.size();
-        if (new_end >= buffer.size()) return {FilesCheck::too_long};
-        const auto rest = buffer.begin() + static_cast<std::ptrdiff_t>(statement->digits_end);
-        const auto rest_end = buffer.begin() + static_cast<std::ptrdiff_t>(text_end + 1);
-        const auto moved_to = buffer.begin() + static_cast<std::ptrdiff_t>(statement->digits_begin + kNeededDigits.size());
-        if (moved_to < rest)
-            std::copy(rest, rest_end, moved_to);
-        else
-            std::copy_backward(rest, rest_end, moved_to + (rest_end - rest));
-        put(buffer, statement->digits_begin, kNeededDigits);
-        return {FilesCheck::updated, new_end + 1};
-    }
-
-    // A last line without a line end gets one, so that the statement starts
-    // a line of its own.
-    const bool needs_line_end = text_end > 0 && !is_line_end(buffer[text_end - 1]);
-    const std::size_t statement_at_byte = text_end + (needs_line_end ? kLineEnd.size() : 0);
-    const std::size_t length = statement_at_byte + kFilesStatement.size();
-    if (length > buffer.size()) return {FilesCheck::too_long};
-    if (needs_line_end) put(buffer, text_end, kLineEnd);
-    put(buffer, statement_at_byte, kFilesStatement);
-    return {FilesCheck::updated, length};
+    const std::optional<Statement> statement = find_statement(buffer, text_end);
+    if (!statement) return append_statement(buffer, text_end);
+    if (statement->value >= kFilesNeeded) return {FilesCheck::correct};
+    return raise_value(buffer, *statement, text_end);
 }
 
 }  // namespace qx::filetools
