@@ -181,6 +181,13 @@ TEST_F(ConfigSys, TheDriveQuestionTakesOnlyTheLettersAToP) {
     EXPECT_TRUE(listing(drive_a).empty());
 }
 
+TEST_F(ConfigSys, EveryKeyThatIsNoDriveLetterRepeatsTheQuestion) {
+    const qx::testing::ToolOutcome o = check(qx::testing::keys_that_are_no_drive_letter() + " C SPACE");
+    ASSERT_TRUE(o.returned()) << o.screen;
+    EXPECT_TRUE(o.shows(kAdded)) << o.screen;
+    EXPECT_TRUE(listing(drive_a).empty());
+}
+
 TEST_F(ConfigSys, TheDriveLetterNamesTheFolder) {
     const qx::testing::ToolOutcome o = check("a SPACE");
     ASSERT_TRUE(o.returned()) << o.screen;

@@ -102,6 +102,15 @@ const EntryCase kEntryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DiskDriveEntry, ::testing::ValuesIn(kEntryCases),
                          [](const ::testing::TestParamInfo<EntryCase>& tested) { return tested.param.name; });
 
+TEST_F(DiskDrives, EveryKeyThatIsNoDriveLetterIsIgnored) {
+    const std::string keys = qx::testing::keys_that_are_no_drive_letter();
+    // At the drive prompt; after D the first of them answers the removable
+    // question (not removable), and the rest meet the prompt again.
+    const qx::testing::ToolOutcome o = drives("Y " + keys + " D " + keys + " RET N");
+    ASSERT_TRUE(o.returned()) << o.screen;
+    EXPECT_EQ(listed(), Bytes({0xC4, 0}));
+}
+
 TEST_F(DiskDrives, TheRefusalOfARepeatedLetterSaysSoAndAsksAgain) {
     const qx::testing::ToolOutcome o = drives("Y C N c");
     EXPECT_EQ(o.status, 3);  // waiting for another letter

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,26 @@ struct ToolOutcome {
     // The routine came back into the script, which waits for a key.
     bool returned() const { return status == 3 && shows("[tool returned]"); }
 };
+
+// A key script of every key that is no drive letter: each character code
+// but RETURN, ^C, ^X and the letters A to P in either case, and each
+// extended key (a 0 character with every scan code, letters' codes among
+// them).
+inline std::string keys_that_are_no_drive_letter() {
+    std::string keys;
+    char token[8];
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'A' && c <= 'P') || (c >= 'a' && c <= 'p');
+        if (letter || c == 0x0D || c == 0x03 || c == 0x18) continue;
+        std::snprintf(token, sizeof token, "0x00%02X ", c);
+        keys += token;
+    }
+    for (int scan = 1; scan < 256; ++scan) {
+        std::snprintf(token, sizeof token, "0x%02X00 ", scan);
+        keys += token;
+    }
+    return keys;
+}
 
 class ToolScriptRun : public ::testing::Test {
 protected:
