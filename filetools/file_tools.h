@@ -1,4 +1,4 @@
-// The native routines of the patch-file tools.
+// The native routines of the file tools.
 #pragma once
 
 #include "script/machine.h"
@@ -13,5 +13,10 @@ void auto_patcher(script::Machine& m);
 void save_function_keys(script::Machine& m);
 void save_colors(script::Machine& m);
 void save_settings(script::Machine& m);
+
+// Asks for the boot drive and makes sure that its CONFIG.SYS holds a FILES
+// statement of at least 20: raises a smaller value, appends the statement,
+// or creates the file.
+void config_sys_check(script::Machine& m);
 
 }  // namespace qx::filetools

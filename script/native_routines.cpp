@@ -27,6 +27,12 @@ NativeFunction native_function(std::uint16_t number) {
         return &filetools::save_colors;
     case NativeRoutine::save_settings:
         return &filetools::save_settings;
+    case NativeRoutine::disk_drives:
+        return &editors::disk_drives;
+    case NativeRoutine::config_sys_check:
+        return &filetools::config_sys_check;
+    case NativeRoutine::reset_settings:
+        return &editors::reset_settings;
     }
     return nullptr;
 }

@@ -18,6 +18,9 @@ enum class NativeRoutine : std::uint16_t {
     save_function_keys = 6, // saves the function keys and their labels as a patch file
     save_colors = 7,        // saves the colour table as a patch file
     save_settings = 8,      // saves the whole user area, or chosen items, as a patch file
+    disk_drives = 9,        // shows the valid disk drives and takes a new list
+    config_sys_check = 10,  // makes sure that the boot disk's CONFIG.SYS says FILES=20
+    reset_settings = 11,    // puts the supplied defaults back into the whole user area
 };
 
 struct NativeInfo {
@@ -25,7 +28,7 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 8> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 11> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
@@ -34,6 +37,9 @@ inline constexpr std::array<NativeInfo, 8> kNativeRoutines{{
     {NativeRoutine::save_function_keys, "save_function_keys"},
     {NativeRoutine::save_colors, "save_colors"},
     {NativeRoutine::save_settings, "save_settings"},
+    {NativeRoutine::disk_drives, "disk_drives"},
+    {NativeRoutine::config_sys_check, "config_sys_check"},
+    {NativeRoutine::reset_settings, "reset_settings"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {
