@@ -196,7 +196,9 @@ private:
 AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOptions& options) {
     Diagnostics diagnostics(files);
     ProgramParser parser(options.user_area_names, diagnostics);
-    for (std::size_t i = 0; i < files.size(); ++i) parser.parse_file(lex_file(i, files[i].text, diagnostics));
+    std::vector<std::vector<SourceLine>> lines;
+    for (std::size_t i = 0; i < files.size(); ++i) lines.push_back(lex_file(i, files[i].text, diagnostics));
+    parser.parse_files(std::move(lines));
     ParsedProgram program = parser.take_program();
     if (diagnostics.any()) return failure(diagnostics);
 

@@ -31,18 +31,33 @@ const std::array<ProgramParser::DirectiveKind, 6> ProgramParser::kDirectiveKinds
     {"script", true, LabelKind::script, nullptr},
 }};
 
-void ProgramParser::parse_file(std::vector<SourceLine> lines) {
-    // A label line in column 0 goes on with the script above it.
+void ProgramParser::parse_files(std::vector<std::vector<SourceLine>> files) {
+    // A label line in column 0 goes on with the script or menu above it.
     const auto script_label = [](const Directive& open, const SourceLine& line) {
         const Token& keyword = open.keyword();
-        return keyword.kind == Token::Kind::name && keyword.text == "script" && ScriptParser::is_label_line(line);
+        return keyword.kind == Token::Kind::name && (keyword.text == "script" || is_menu_keyword(keyword.text)) &&
+               ScriptParser::is_label_line(line);
     };
-    for (const Directive& directive : gather_directives(std::move(lines), diagnostics_, script_label))
-        parse_directive(directive);
+    std::vector<Directive> directives;
+    for (std::vector<SourceLine>& lines : files)
+        for (Directive& directive : gather_directives(std::move(lines), diagnostics_, script_label))
+            directives.push_back(std::move(directive));
+    const auto is_frame = [](const Directive& directive) {
+        return directive.keyword().kind == Token::Kind::name && directive.keyword().text == kMenuFrameKeyword;
+    };
+    for (const Directive& directive : directives)
+        if (is_frame(directive)) menus_.read_frame(directive);
+    for (const Directive& directive : directives)
+        if (!is_frame(directive)) parse_directive(directive);
 }
 
 void ProgramParser::parse_directive(const Directive& directive) {
     const Token keyword = directive.keyword();
+    if (keyword.kind == Token::Kind::name && is_menu_keyword(keyword.text)) {
+        if (std::optional<std::vector<Directive>> expansion = menus_.expand(directive))
+            for (const Directive& expanded : *expansion) parse_directive(expanded);
+        return;
+    }
     const auto kind = std::find_if(kDirectiveKinds.begin(), kDirectiveKinds.end(), [&](const DirectiveKind& k) {
         return keyword.kind == Token::Kind::name && k.keyword == keyword.text;
     });
@@ -50,8 +65,9 @@ void ProgramParser::parse_directive(const Directive& directive) {
         std::array<std::string_view, kDirectiveKinds.size()> keywords{};
         std::transform(kDirectiveKinds.begin(), kDirectiveKinds.end(), keywords.begin(),
                        [](const DirectiveKind& k) { return k.keyword; });
-        diagnostics_.error(keyword.place,
-                           "unknown directive " + describe(keyword) + " (known: " + known_keywords(keywords) + ")");
+        diagnostics_.error(keyword.place, "unknown directive " + describe(keyword) + " (known: " +
+                                              known_keywords(keywords) +
+                                              ", menu_frame, menu, field_menu, letter_menu)");
         return;
     }
 

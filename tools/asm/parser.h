@@ -10,6 +10,9 @@
 //   block NAME items...    the raw bytes of the items after their 16-bit length
 //   script NAME            a stretch of menu script: its indented lines are
 //                          instructions and labels (see script_parser.h)
+//   menu_frame, menu, field_menu, letter_menu
+//                          menus declared by their items (menu_declarations.h),
+//                          read as the script and texts they expand into
 #pragma once
 
 #include <array>
@@ -22,6 +25,7 @@
 #include "tools/asm/directives.h"
 #include "tools/asm/label_names.h"
 #include "tools/asm/lexer.h"
+#include "tools/asm/menu_declarations.h"
 #include "tools/asm/operands.h"
 #include "tools/asm/token_stream.h"
 
@@ -30,9 +34,14 @@ namespace qx::assembler {
 class ProgramParser {
 public:
     ProgramParser(const UserAreaNames* user_area_names, Diagnostics& diagnostics)
-        : operand_context_{user_area_names, diagnostics}, diagnostics_(diagnostics), labels_(diagnostics) {}
+        : operand_context_{user_area_names, diagnostics},
+          diagnostics_(diagnostics),
+          labels_(diagnostics),
+          menus_(diagnostics) {}
 
-    void parse_file(std::vector<SourceLine> lines);
+    // The lines of every file, in the order of the files. The menu frame is
+    // read first, wherever it stands, so that menus in any file can use it.
+    void parse_files(std::vector<std::vector<SourceLine>> files);
     ParsedProgram take_program() { return std::move(program_); }
 
 private:
@@ -63,6 +72,7 @@ private:
     Diagnostics& diagnostics_;
     ParsedProgram program_;
     LabelNames labels_;
+    MenuExpander menus_;
     std::map<std::string, SourcePlace, std::less<>> fragments_;
 };
 
