@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct DataSpace {
 
 struct AssemblerOptions {
     const UserAreaNames* user_area_names = nullptr;
+    // The blank-padded names of the help screens of the help sources; when
+    // given, every SHOW must name one of them.
+    const std::set<std::string>* help_screens = nullptr;
 };
 
 struct AssemblyResult {

@@ -212,13 +212,16 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
     }
     const Token& operand = operands.peek();
     switch (kind) {
-        case ScriptOperand::screen_name:
+        case ScriptOperand::screen_name: {
             if (operand.kind != Token::Kind::string || operand.text.empty() ||
                 operand.text.size() > static_cast<std::size_t>(script::kScreenNameSize))
                 break;
-            chunk_.append_bytes(operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' '));
+            const std::string padded = operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' ');
+            chunk_.append_bytes(padded);
+            program_.shown_screens.push_back({padded, operand.place});
             operands.take();
             return true;
+        }
         case ScriptOperand::address:
         case ScriptOperand::window_address: {
             const std::optional<std::uint16_t> address =
