@@ -117,6 +117,7 @@ struct ParsedProgram {
     SelfPrintingClaims self_printing;
     std::vector<PatchPairCheck> patch_pair_checks;
     std::vector<ShownScreen> shown_screens;
+    std::vector<std::string> module_screens;  // the names of the help directories in the data space
 };
 
 }  // namespace qx::assembler

@@ -19,6 +19,7 @@
 
 #include "tools/asm/directives.h"
 #include "tools/asm/lexer.h"
+#include "tools/asm/menu_declaration.h"
 
 namespace qx::assembler {
 
@@ -39,19 +40,8 @@ public:
     std::optional<std::vector<Directive>> expand(const Directive& directive);
 
 private:
-    struct Frame {
-        bool declared = false;
-        SourcePlace place;
-        std::optional<Token> help_line;
-        std::optional<Token> address_line;
-        std::vector<Token> prompt;
-        std::optional<Token> wrong_key;
-        std::vector<Token> menu_columns;
-        std::vector<Token> value_column;
-    };
-
     Diagnostics& diagnostics_;
-    Frame frame_;
+    MenuFrame frame_;
 };
 
 }  // namespace qx::assembler

@@ -13,6 +13,7 @@ constexpr std::size_t kShortestFragment = 2;
 constexpr std::size_t kLongestFragment = 28;
 constexpr std::size_t kLongestCountedString = 255;
 constexpr std::size_t kLongestBlock = 0xFFFF;
+constexpr std::size_t kScreenNameSize = 6;
 
 std::string known_keywords(std::span<const std::string_view> keywords) {
     std::string list;
@@ -22,12 +23,13 @@ std::string known_keywords(std::span<const std::string_view> keywords) {
 
 }  // namespace
 
-const std::array<ProgramParser::DirectiveKind, 6> ProgramParser::kDirectiveKinds{{
+const std::array<ProgramParser::DirectiveKind, 7> ProgramParser::kDirectiveKinds{{
     {"words", false, LabelKind::bytes, &ProgramParser::parse_words},
     {"text", true, LabelKind::text, &ProgramParser::parse_text},
     {"bytes", true, LabelKind::bytes, &ProgramParser::parse_bytes},
     {"counted", true, LabelKind::counted, &ProgramParser::parse_counted},
     {"block", true, LabelKind::block, &ProgramParser::parse_block},
+    {"help_directory", true, LabelKind::bytes, &ProgramParser::parse_help_directory},
     {"script", true, LabelKind::script, nullptr},
 }};
 
@@ -202,6 +204,29 @@ bool ProgramParser::parse_counted(const Token& keyword, TokenStream& items, Chun
 
 bool ProgramParser::parse_block(const Token& keyword, TokenStream& items, Chunk& chunk) {
     return take_counted_body(keyword, items, chunk, 2);
+}
+
+bool ProgramParser::parse_help_directory(const Token& keyword, TokenStream& items, Chunk& chunk) {
+    const std::string form = "a help-directory entry is \"SCREEN\" LABEL, the screen 1 to 6 characters";
+    while (!items.at_end()) {
+        const Token& name = items.take();
+        if (name.kind != Token::Kind::string || name.text.empty() || name.text.size() > kScreenNameSize ||
+            items.at_end() || items.peek().kind != Token::Kind::name) {
+            diagnostics_.error(name.place, form + ", not " + describe(name));
+            return false;
+        }
+        if (name.text.front() == '\0') {
+            diagnostics_.error(name.place, "a help-directory name that begins with a 0 byte would end the directory");
+            return false;
+        }
+        const std::string padded = name.text + std::string(kScreenNameSize - name.text.size(), ' ');
+        chunk.append_bytes(padded);
+        const Token& label = items.take();
+        chunk.append_reference({label.text, label.place, ReferenceKind::any, keyword.text + " " + chunk.label});
+        program_.module_screens.push_back(padded);
+    }
+    chunk.append_byte(0x00);
+    return true;
 }
 
 bool ProgramParser::take_counted_body(const Token& keyword, TokenStream& items, Chunk& chunk, int count_size) {

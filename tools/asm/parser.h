@@ -8,6 +8,9 @@
 //   bytes NAME items...    raw bytes: strings, numbers 0-255, character codes, word N
 //   counted NAME items...  the raw bytes of the items after their count byte
 //   block NAME items...    the raw bytes of the items after their 16-bit length
+//   help_directory NAME    a help directory in the data space: "SCREEN" LABEL
+//                          pairs, the name padded to 6 bytes and the label's
+//                          16-bit position, then a 0 byte
 //   script NAME            a stretch of menu script: its indented lines are
 //                          instructions and labels (see script_parser.h)
 //   menu_frame, menu, field_menu, letter_menu
@@ -52,7 +55,7 @@ private:
         LabelKind kind;  // what the label marks
         ParseItems parse;  // none: the lines are a script
     };
-    static const std::array<DirectiveKind, 6> kDirectiveKinds;
+    static const std::array<DirectiveKind, 7> kDirectiveKinds;
 
     void parse_directive(const Directive& directive);
     bool take_label(const Token& keyword, TokenStream& items, Chunk& chunk);
@@ -62,6 +65,7 @@ private:
     bool parse_bytes(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_counted(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_block(const Token& keyword, TokenStream& items, Chunk& chunk);
+    bool parse_help_directory(const Token& keyword, TokenStream& items, Chunk& chunk);
 
     bool take_text_string(const Token& string, Chunk& chunk);
     bool take_raw_item(TokenStream& items, Chunk& chunk);
