@@ -233,9 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- declarations that are refused --------------------------------------------
 
+// The help sources of every refused source: SHOW "MAIN" alone has its screen.
+const Source kHelp{"help.qxh", "screen MAIN\nThe main menu.\nend\n"};
+
 struct BadDeclaration {
     std::string name;
-    std::string source;  // the file bad.qxm, beside kLayout and (unless `no_frame`) kFrame
+    std::string source;  // the file bad.qxm, beside kLayout, kHelp and (unless `no_frame`) kFrame
     int line;            // the line of bad.qxm the error must name
     std::string phrase;  // what the message must say
     bool no_frame = false;
@@ -245,7 +248,7 @@ class MenuRefusal : public ::testing::TestWithParam<BadDeclaration> {};
 
 TEST_P(MenuRefusal, NamesTheLineAndTheFault) {
     const TempFolder folder;
-    std::vector<Source> sources{kLayout, {"bad.qxm", GetParam().source}};
+    std::vector<Source> sources{kLayout, kHelp, {"bad.qxm", GetParam().source}};
     if (!GetParam().no_frame) sources.push_back(kFrame);
     const Assembly assembly = assemble(folder, sources);
     EXPECT_EQ(assembly.run.status, 1);
@@ -315,12 +318,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"GeneratedLabelTaken", "text m_text \"x\"\nmenu m \"T\"\n    back m \"B\"\n", 2,
                        "duplicate label m_text"},
         BadDeclaration{"OwnScriptWithABadLine", "menu m \"T\"\n    back m \"B\"\n    A \"x\" own\nown:\n    PRIMT x\n", 5,
-                       "unknown mnemonic PRIMT"}),
+                       "unknown mnemonic PRIMT"},
+        // SHOW names and help directories
+        BadDeclaration{"ScreenNotInTheHelpSources", "script s\n    SHOW \"MAIN\"\n    SHOW \"NOPE\"\n", 3,
+                       "SHOW \"NOPE\" names no help screen"},
+        // Names are compared padded, byte for byte: case counts.
+        BadDeclaration{"ScreenInOtherCase", "script s\n    SHOW \"Main\"\n", 2, "SHOW \"Main\" names no help screen"},
+        BadDeclaration{"HelpOfADeclaredMenu", "menu m \"T\"\n    back m \"B\"\n    help \"TERMSZ\"\n", 3,
+                       "SHOW \"TERMSZ\" names no help screen"},
+        BadDeclaration{"HelpDirectoryEntryWithoutItsLabel", "help_directory d\n    \"IBM\"\n", 2,
+                       "a help-directory entry is \"SCREEN\" LABEL"},
+        BadDeclaration{"HelpDirectoryNameTooLong", "help_directory d\n    \"CONSOLE\" t\ntext t \"x\"\n", 2,
+                       "a help-directory entry is \"SCREEN\" LABEL"}),
     [](const ::testing::TestParamInfo<BadDeclaration>& case_info) { return case_info.param.name; });
 
 // --- SHOW names and the help sources --------------------------------------------
-
-const Source kHelp{"help.qxh", "screen MAIN\nThe main menu.\nend\n"};
 
 TEST(ShowCheck, EveryShownScreenIsInTheHelpSourcesOrAHelpDirectory) {
     const TempFolder folder;
@@ -338,40 +350,6 @@ TEST(ShowCheck, WithoutHelpSourcesNoNameIsChecked) {
     const Assembly assembly = assemble(folder, {{"s.qxm", "script s\n    SHOW \"NOPE\"\n"}});
     EXPECT_EQ(assembly.run.status, 0) << assembly.run.errors;
 }
-
-struct BadShow {
-    std::string name;
-    std::string source;  // the file bad.qxm, beside kHelp
-    int line;
-    std::string phrase;
-};
-
-class ShowRefusal : public ::testing::TestWithParam<BadShow> {};
-
-TEST_P(ShowRefusal, NamesTheLineOfTheShow) {
-    const TempFolder folder;
-    const Assembly assembly = assemble(folder, {kLayout, kHelp, {"bad.qxm", GetParam().source}, kFrame});
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxm:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << assembly.run.errors;
-    EXPECT_NE(assembly.run.errors.find(GetParam().phrase), std::string::npos) << assembly.run.errors;
-    EXPECT_FALSE(assembly.any_output);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sources, ShowRefusal,
-    ::testing::Values(
-        BadShow{"ScreenNotInTheHelpSources", "script s\n    SHOW \"MAIN\"\n    SHOW \"NOPE\"\n", 3,
-                "SHOW \"NOPE\" names no help screen"},
-        // Names are compared padded, byte for byte: case counts.
-        BadShow{"ScreenInOtherCase", "script s\n    SHOW \"Main\"\n", 2, "SHOW \"Main\" names no help screen"},
-        BadShow{"HelpOfADeclaredMenu", "menu m \"T\"\n    back m \"B\"\n    help \"TERMSZ\"\n", 3,
-                "SHOW \"TERMSZ\" names no help screen"},
-        BadShow{"HelpDirectoryEntryWithoutItsLabel", "help_directory d\n    \"IBM\"\n", 2,
-                "a help-directory entry is \"SCREEN\" LABEL"},
-        BadShow{"HelpDirectoryNameTooLong", "help_directory d\n    \"CONSOLE\" t\ntext t \"x\"\n", 2,
-                "a help-directory entry is \"SCREEN\" LABEL"}),
-    [](const ::testing::TestParamInfo<BadShow>& case_info) { return case_info.param.name; });
 
 TEST(ShowCheck, AnErrorOfTheHelpSourcesNamesItsLine) {
     const TempFolder folder;
