@@ -270,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"UnknownOption", "menu m \"T\"\n    back m \"B\"\n    title \"x\"\n", 3, "unknown line title"},
         BadDeclaration{"TwoValueColumns", "field_menu m \"T\"\n    back m \"B\"\n    columns 30 40\n", 3,
                        "columns N"},
+        BadDeclaration{"IntroPrintingNoAddress", "menu m \"T\"\n    back m \"B\"\n    intro \"x\" PRINTTGT \"y\"\n", 3,
+                       "PRINTTGT in an intro needs the address"},
         BadDeclaration{"AddressOptionInALetterMenu", "letter_menu m \"T\"\n    back m \"B\"\n    address\n", 3,
                        "always has its \"=\" line"},
         BadDeclaration{"AfterEditWithoutAnEditor", "menu m \"T\"\n    back m \"B\"\n    after_edit m\n", 3,

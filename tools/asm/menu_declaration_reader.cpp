@@ -111,7 +111,14 @@ private:
         } else if (option.text == "intro") {
             if (!first_time(option)) return;
             if (tokens.at_end()) return fail(option.place, "intro needs the text items shown under the title");
-            while (!tokens.at_end()) menu_.intro.push_back(tokens.take());
+            while (!tokens.at_end()) {
+                const Token& item = tokens.take();
+                menu_.intro.push_back(item);
+                const bool addressed = !tokens.at_end() && (tokens.peek().kind == Token::Kind::name ||
+                                                            tokens.peek().kind == Token::Kind::number);
+                if (is_name(item, "PRINTTGT") && !addressed)
+                    fail(item.place, "PRINTTGT in an intro needs the address of the text it prints");
+            }
         } else if (option.text == "columns") {
             if (!first_time(option)) return;
             while (!tokens.at_end() && tokens.peek().kind == Token::Kind::number) menu_.columns.push_back(tokens.take());

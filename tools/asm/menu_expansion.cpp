@@ -71,9 +71,7 @@ private:
         while (!intro.at_end()) {
             const Token& token = intro.take();
             if (is_name(token, "PRINTTGT")) {
-                std::vector<Token> address = take_address(intro);
-                if (address.empty()) address.push_back(token);  // read as a text item, reported there
-                printed_targets_.push_back(std::move(address));
+                printed_targets_.push_back(take_address(intro));  // the reader saw that one follows
                 texts_.emplace_back();
                 continue;
             }
