@@ -13,6 +13,7 @@ namespace {
 
 using qx::testing::Bytes;
 using qx::testing::InstallerRun;
+using qx::testing::screen_rows;
 
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
 
@@ -241,15 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- screens and help -----------------------------------------------------------
 
-std::vector<std::string> rows(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(screen.substr(start, end - start));
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 TEST_F(ComputerMenus, TheMemoryUsageScreenShowsTheImageBuffer) {
     Bytes start = program;
     apply(start, {{kQxflg, {0x05}}, {kSpmem, {255}}, {kDstksz, word(8000)}, {kUnsize, word(30000)}});
@@ -276,7 +268,7 @@ TEST_F(ComputerMenus, TheMemoryUsageScreenShowsTheImageBuffer) {
         "",
         "Enter your selection:",
     };
-    EXPECT_EQ(rows(r.screen), expected);
+    EXPECT_EQ(screen_rows(r.screen), expected);
 }
 
 TEST_F(ComputerMenus, TheComputerPatchScreen) {
@@ -302,7 +294,7 @@ TEST_F(ComputerMenus, TheComputerPatchScreen) {
         "",
         "Enter your selection:",
     };
-    EXPECT_EQ(rows(r.screen), expected);
+    EXPECT_EQ(screen_rows(r.screen), expected);
 }
 
 TEST_F(ComputerMenus, TheFileNamesScreenShowsTheSameCaptionForMAndN) {
