@@ -14,6 +14,17 @@ enum class NativeRoutine : std::uint16_t {
     not_yet_available = 2,  // a tool of a later version: says so and returns
     item_editor = 3,        // shows and changes the bytes from the patch pointer on
     address_patcher = 4,    // asks for an address and points the patch pointer at it
+    // The setting editors of file names, find options, tab stops, file types
+    // and word characters.
+    file_name_editor = 40,          // a new FCB file name for the 12 bytes at the patch pointer
+    directory_pattern_editor = 41,  // a new name and type pattern for the 11 bytes at the patch pointer
+    file_type_editor = 42,          // a new file type for the 3 bytes at the patch pointer
+    find_options_editor = 43,       // the default find and replace options, INIFIN
+    tab_stop_editor = 44,           // the regular tab stops of the ruler defaults
+    decimal_tab_stop_editor = 45,   // the decimal tab stops of the ruler defaults
+    suppressed_types_editor = 46,   // the file types left out of the directory, NOTYPE
+    nondocument_tabbing_editor = 47,  // non-document tabbing and auto-indent by file type, EDCOND
+    word_character_editor = 48,     // the characters that are part of a word, LGLCHR
 };
 
 struct NativeInfo {
@@ -21,11 +32,20 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 4> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 13> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
     {NativeRoutine::address_patcher, "address_patcher"},
+    {NativeRoutine::file_name_editor, "file_name_editor"},
+    {NativeRoutine::directory_pattern_editor, "directory_pattern_editor"},
+    {NativeRoutine::file_type_editor, "file_type_editor"},
+    {NativeRoutine::find_options_editor, "find_options_editor"},
+    {NativeRoutine::tab_stop_editor, "tab_stop_editor"},
+    {NativeRoutine::decimal_tab_stop_editor, "decimal_tab_stop_editor"},
+    {NativeRoutine::suppressed_types_editor, "suppressed_types_editor"},
+    {NativeRoutine::nondocument_tabbing_editor, "nondocument_tabbing_editor"},
+    {NativeRoutine::word_character_editor, "word_character_editor"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {
