@@ -13,6 +13,14 @@ void item_editor(script::Machine& m);
 // pointer at it.
 void address_patcher(script::Machine& m);
 
+// Shows the valid disk drives (LGLDRV) and lets the user enter a new list,
+// drive by drive.
+void disk_drives(script::Machine& m);
+
+// After a warning and a yes, copies the supplied defaults of the built-in
+// copy over the whole user area, UDATE to its end.
+void reset_settings(script::Machine& m);
+
 // The file name editor: a new FCB file name (drive, name, type) for the 12
 // bytes at the patch pointer, behind the caption that the script printed.
 void file_name_editor(script::Machine& m);

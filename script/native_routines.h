@@ -14,17 +14,22 @@ enum class NativeRoutine : std::uint16_t {
     not_yet_available = 2,  // a tool of a later version: says so and returns
     item_editor = 3,        // shows and changes the bytes from the patch pointer on
     address_patcher = 4,    // asks for an address and points the patch pointer at it
-    // The setting editors of file names, find options, tab stops, file types
-    // and word characters.
-    file_name_editor = 40,          // a new FCB file name for the 12 bytes at the patch pointer
-    directory_pattern_editor = 41,  // a new name and type pattern for the 11 bytes at the patch pointer
-    file_type_editor = 42,          // a new file type for the 3 bytes at the patch pointer
-    find_options_editor = 43,       // the default find and replace options, INIFIN
-    tab_stop_editor = 44,           // the regular tab stops of the ruler defaults
-    decimal_tab_stop_editor = 45,   // the decimal tab stops of the ruler defaults
-    suppressed_types_editor = 46,   // the file types left out of the directory, NOTYPE
-    nondocument_tabbing_editor = 47,  // non-document tabbing and auto-indent by file type, EDCOND
-    word_character_editor = 48,     // the characters that are part of a word, LGLCHR
+    auto_patcher = 5,       // applies a patch file to the user area
+    save_function_keys = 6, // saves the function keys and their labels as a patch file
+    save_colors = 7,        // saves the colour table as a patch file
+    save_settings = 8,      // saves the whole user area, or chosen items, as a patch file
+    disk_drives = 9,        // shows the valid disk drives and takes a new list
+    config_sys_check = 10,  // makes sure that the boot disk's CONFIG.SYS says FILES=20
+    reset_settings = 11,    // puts the supplied defaults back into the whole user area
+    file_name_editor = 12,  // a new FCB file name for the 12 bytes at the patch pointer
+    directory_pattern_editor = 13,  // a new name and type pattern for the 11 bytes at the patch pointer
+    file_type_editor = 14,  // a new file type for the 3 bytes at the patch pointer
+    find_options_editor = 15,  // the default find and replace options, INIFIN
+    tab_stop_editor = 16,  // the regular tab stops of the ruler defaults
+    decimal_tab_stop_editor = 17,  // the decimal tab stops of the ruler defaults
+    suppressed_types_editor = 18,  // the file types left out of the directory, NOTYPE
+    nondocument_tabbing_editor = 19,  // non-document tabbing and auto-indent by file type, EDCOND
+    word_character_editor = 20,  // the characters that are part of a word, LGLCHR
 };
 
 struct NativeInfo {
@@ -32,11 +37,18 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 13> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 20> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
     {NativeRoutine::address_patcher, "address_patcher"},
+    {NativeRoutine::auto_patcher, "auto_patcher"},
+    {NativeRoutine::save_function_keys, "save_function_keys"},
+    {NativeRoutine::save_colors, "save_colors"},
+    {NativeRoutine::save_settings, "save_settings"},
+    {NativeRoutine::disk_drives, "disk_drives"},
+    {NativeRoutine::config_sys_check, "config_sys_check"},
+    {NativeRoutine::reset_settings, "reset_settings"},
     {NativeRoutine::file_name_editor, "file_name_editor"},
     {NativeRoutine::directory_pattern_editor, "directory_pattern_editor"},
     {NativeRoutine::file_type_editor, "file_type_editor"},

@@ -102,17 +102,17 @@ TEST_F(FileNames, TheWaitAfterARefusalTakesOneKey) {
     EXPECT_TRUE(extended.shows("[menu key G]")) << extended.screen;
     const EditorOutcome closing = run(pos::case_edit_msfile, R"("A B" RET ^X)");
     EXPECT_TRUE(closing.shows("closing screen")) << closing.screen;
-    EXPECT_TRUE(run(pos::case_edit_msfile, R"("A B" RET ^C)").cancelled());
+    EXPECT_TRUE(qx::testing::cancelled(run(pos::case_edit_msfile, R"("A B" RET ^C)")));
     EXPECT_EQ(peek(label::MSFILE, 12), text("\x00" "QXMSGS  OVR"sv));
 }
 
 TEST_F(FileNames, AFieldMustLieWhollyInTheImageBuffer) {
     EXPECT_TRUE(run(pos::case_edit_name_at_last_fit, R"("B:LAST.ONE" RET)").returned());
     EXPECT_EQ(peek(0x0E74, 12), text("\x02" "LAST    ONE"sv));
-    EXPECT_TRUE(run(pos::case_edit_name_at_buffer_end, R"("B:LAST.ONE" RET)").cancelled());
+    EXPECT_TRUE(qx::testing::cancelled(run(pos::case_edit_name_at_buffer_end, R"("B:LAST.ONE" RET)")));
     EXPECT_TRUE(run(pos::case_edit_type_at_last_fit, R"("xyz" RET)").returned());
     EXPECT_EQ(peek(0x0E7D, 3), text("XYZ"sv));
-    EXPECT_TRUE(run(pos::case_edit_type_at_buffer_end, R"("xyz" RET)").cancelled());
+    EXPECT_TRUE(qx::testing::cancelled(run(pos::case_edit_type_at_buffer_end, R"("xyz" RET)")));
 }
 
 // --- the directory pattern ------------------------------------------------

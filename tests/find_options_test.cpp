@@ -64,7 +64,7 @@ TEST_F(FindOptions, TheScreenShowsTheOptionsOrNone) {
 
 TEST_F(FindOptions, AbortKeysAtTheQuestionLeaveTheOptions) {
     EXPECT_TRUE(run(pos::case_edit_find_options, "^X").shows("closing screen"));
-    EXPECT_TRUE(run(pos::case_edit_find_options, "^C").cancelled());
+    EXPECT_TRUE(qx::testing::cancelled(run(pos::case_edit_find_options, "^C")));
     EXPECT_EQ(peek(label::INIFIN, 6), text("WU    "));
 }
 

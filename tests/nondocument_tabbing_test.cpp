@@ -22,11 +22,6 @@ protected:
     EditorOutcome edit(const std::string& keys) { return run(pos::case_edit_nondocument_tabbing, keys); }
     Bytes list() { return peek(label::EDCOND, kListSize); }
 
-    static int occurrences(const std::string& text, const std::string& part) {
-        int count = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-        return count;
-    }
 };
 
 TEST_F(NondocumentTabbing, ShowsTheDefaultTable) {
@@ -162,7 +157,7 @@ TEST_F(NondocumentTabbing, AbortKeysDuringTheEntryLeaveTheOldList) {
     const EditorOutcome closing = edit(R"(Y "xyz" RET N "2" RET ^X)");
     EXPECT_TRUE(closing.shows("closing screen")) << closing.screen;
     EXPECT_EQ(list(), before);
-    EXPECT_TRUE(edit(R"(Y "xyz" RET ^C)").cancelled());
+    EXPECT_TRUE(qx::testing::cancelled(edit(R"(Y "xyz" RET ^C)")));
     EXPECT_EQ(list(), before);
 }
 

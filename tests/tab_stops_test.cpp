@@ -71,11 +71,6 @@ protected:
         return run(editor == Editor::regular ? pos::case_edit_tab_stops : pos::case_edit_decimal_tab_stops, keys);
     }
 
-    static int occurrences(const std::string& text, const std::string& part) {
-        int count = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-        return count;
-    }
 };
 
 class TabEntry : public TabStops, public ::testing::WithParamInterface<TabCase> {};

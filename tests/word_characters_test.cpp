@@ -27,11 +27,6 @@ protected:
     Bytes first_half() { return peek(label::LGLCHR, 16); }
     Bytes second_half() { return peek(label::LGLCHR + 16, 16); }
 
-    static int occurrences(const std::string& text, const std::string& part) {
-        int count = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-        return count;
-    }
 };
 
 TEST_F(WordCharacters, TheTableMarksTheDefaultSet) {
@@ -118,7 +113,7 @@ TEST_F(WordCharacters, AChangeCopiesItsWholeByteIntoTheSecondHalf) {
 
 TEST_F(WordCharacters, AbortKeysAtTheQuestion) {
     EXPECT_TRUE(edit(R"("2d" RET ^X)").shows("closing screen"));
-    EXPECT_TRUE(edit(R"("2d" RET ^C)").cancelled());
+    EXPECT_TRUE(qx::testing::cancelled(edit(R"("2d" RET ^C)")));
     EXPECT_EQ(first_half(), kDefaultHalf);
     EXPECT_EQ(second_half(), kDefaultHalf);
 }
