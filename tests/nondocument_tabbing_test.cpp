@@ -66,7 +66,7 @@ TEST_P(NondocumentEntry, StoresTheListEnteredWithItsOthersEntry) {
     const EntryCase& c = GetParam();
     const Bytes before = list();
     const std::uint8_t after_list = at(label::EDCOND + kListSize);
-    const EditorOutcome o = edit("Y " + c.keys + " N");
+    const EditorOutcome o = edit(std::string("Y ") + c.keys + " N");
     ASSERT_TRUE(o.returned()) << o.screen;
     Bytes expected = before;
     std::copy(c.stored.begin(), c.stored.end(), expected.begin());
@@ -76,7 +76,7 @@ TEST_P(NondocumentEntry, StoresTheListEnteredWithItsOthersEntry) {
 
 // One entry's settings: variable tabbing, the width line, auto-indent.
 std::string settings(bool variable, const std::string& width, bool indent) {
-    return std::string(variable ? "Y " : "N ") + (width.empty() ? "" : "\"" + width + "\" ") + "RET " +
+    return std::string(variable ? "Y " : "N ") + (width.empty() ? "" : std::string("\"") + width + "\" ") + "RET " +
            (indent ? "Y" : "N");
 }
 
@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
     Typed, NondocumentEntry,
     ::testing::Values(
         EntryCase{"SixteenWithVariableTabbing",
-                  R"("pas" RET )" + settings(true, "16", false) + " RET " + settings(false, "", false),
+                  std::string(R"("pas" RET )") + settings(true, "16", false) + " RET " + settings(false, "", false),
                   {'P', 'A', 'S', 0x8F, 0x00, 0, 0, 0, 0x07, 0x00}},
-        EntryCase{"WidthOneWithoutVariableTabbing", R"("c" RET )" + settings(false, "1", true) + " RET " +
+        EntryCase{"WidthOneWithoutVariableTabbing", std::string(R"("c" RET )") + settings(false, "1", true) + " RET " +
                                                         settings(false, "", false),
                   {'C', ' ', ' ', 0x00, 0xFF, 0, 0, 0, 0x07, 0x00}},
-        EntryCase{"YesThenReturnLeavesOnlyTheOthers", "RET " + settings(true, "64", true),
+        EntryCase{"YesThenReturnLeavesOnlyTheOthers", std::string("RET ") + settings(true, "64", true),
                   {0, 0, 0, 0xBF, 0xFF}},
         // The width is asked again; variable tabbing is not.
         EntryCase{"WidthsThatAreNoPowerOfTwoAreRefused",
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, RefusedWidth, ::testing::Values("0", "3", "12",
                          width_name);
 
 TEST_F(NondocumentTabbing, AfterTheOthersTheNewTableIsShownAndAskedAgain) {
-    const EditorOutcome o = edit("Y RET " + settings(false, "", false) + " N");
+    const EditorOutcome o = edit(std::string("Y RET ") + settings(false, "", false) + " N");
     ASSERT_TRUE(o.returned()) << o.screen;
     EXPECT_TRUE(o.shows("Indent\nNone\n")) << o.screen;
     EXPECT_TRUE(o.shows("Do you want to change this? N")) << o.screen;

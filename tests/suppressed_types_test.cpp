@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         TypesCase{"NoLeavesIt", "N", ""},
         TypesCase{"AFourthCharacterIsRefusedByTheLine", R"(Y "docx" RET RET)", std::string("DOC") + '\0'},
         // The twelfth type closes the list: the G after it reaches the menu.
-        TypesCase{"TwelveTypesFillTheField", "Y " + twelve_types() + "G",
+        TypesCase{"TwelveTypesFillTheField", std::string("Y ") + twelve_types() + "G",
                   "AAABBBCCCDDDEEEFFFGGGHHHIIIJJJKKKLLL" + std::string(1, '\0')}),
     case_name);
 
 TEST_F(SuppressedTypes, TheTwelfthTypeEndsTheEntryAndThePatternStaysWhole) {
-    const EditorOutcome o = edit("Y " + twelve_types() + "G");
+    const EditorOutcome o = edit(std::string("Y ") + twelve_types() + "G");
     EXPECT_TRUE(o.shows("[menu key G]")) << o.screen;
     EXPECT_EQ(at(label::DIRFIL - 1), 0);
     EXPECT_EQ(peek(label::DIRFIL, 11), text("???????????"));

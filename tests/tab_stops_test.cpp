@@ -28,7 +28,7 @@ Bytes columns_from(int first, int count) {
 // Keys that enter each column of `columns` on a line of its own.
 std::string entered(const Bytes& columns) {
     std::string keys;
-    for (const std::uint8_t c : columns) keys += "\"" + std::to_string(c) + "\" RET ";
+    for (const std::uint8_t c : columns) keys += std::string("\"") + std::to_string(c) + "\" RET ";
     return keys;
 }
 
@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"DecimalsMoveDownBehindFewerStops", kDefaultRegular, kFiveDecimals, Editor::regular,
                 R"(Y "40" RET "8" RET RET)", {8, 40}, kFiveDecimals, 0},
         TabCase{"DecimalsMoveUpBehindMoreStops", {6, 11}, kFiveDecimals, Editor::regular,
-                "Y " + entered(columns_from(20, 14)) + "RET", columns_from(20, 14), kFiveDecimals, 0},
+                std::string("Y ") + entered(columns_from(20, 14)) + "RET", columns_from(20, 14), kFiveDecimals, 0},
         // With five decimal stops the room is 27: the 27th column ends the
         // entry, and the G after it reaches the menu.
         TabCase{"TheRoomEndsTheEntry", {6, 11}, kFiveDecimals, Editor::regular,
-                "Y " + entered(columns_from(101, 27)) + "G", columns_from(101, 27), kFiveDecimals, 0},
+                std::string("Y ") + entered(columns_from(101, 27)) + "G", columns_from(101, 27), kFiveDecimals, 0},
         TabCase{"DecimalStopsGoBehindTheRegularOnes", kDefaultRegular, {}, Editor::decimal,
                 R"(Y "100" RET "50" RET RET)", kDefaultRegular, {50, 100}, 0},
         TabCase{"DecimalStopsFillTheLastSlots", columns_from(1, 30), {}, Editor::decimal,
