@@ -2,6 +2,7 @@
 #include "script/native_routines.h"
 
 #include "editors/setting_editors.h"
+#include "ibmpc/ibmpc.h"
 #include "run/closing_name.h"
 #include "script/machine.h"
 #include "script/tools_pending.h"
@@ -18,6 +19,10 @@ NativeFunction native_function(std::uint16_t number) {
         return &editors::item_editor;
     case NativeRoutine::address_patcher:
         return &editors::address_patcher;
+    case NativeRoutine::function_key_editor:
+        return &ibmpc::function_key_editor;
+    case NativeRoutine::colour_editor:
+        return &ibmpc::colour_editor;
     }
     return nullptr;
 }

@@ -14,6 +14,8 @@ enum class NativeRoutine : std::uint16_t {
     not_yet_available = 2,  // a tool of a later version: says so and returns
     item_editor = 3,        // shows and changes the bytes from the patch pointer on
     address_patcher = 4,    // asks for an address and points the patch pointer at it
+    function_key_editor = 5,  // the IBM PC function keys and their labels, full screen
+    colour_editor = 6,        // the IBM PC colours of the kinds of text, full screen
 };
 
 struct NativeInfo {
@@ -21,11 +23,13 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 4> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 6> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
     {NativeRoutine::address_patcher, "address_patcher"},
+    {NativeRoutine::function_key_editor, "function_key_editor"},
+    {NativeRoutine::colour_editor, "colour_editor"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {
