@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "data/data_space.h"
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -28,6 +30,13 @@ TEST(HelpCoverage, EveryShowNameHasItsScreenInTheHelpFile) {
     const std::string help = read_file(std::string(QX_BUILD_DIR) + "/QXINSTAL.OVR");
     std::set<std::string> in_file;
     for (std::size_t at = 0; at + 8 <= help.size() && help[at] != 0; at += 8) in_file.insert(help.substr(at, 6));
+    // The module directories in memory, which SHOW searches first.
+    for (const std::uint16_t directory :
+         {qx::data::pos::module_help_1, qx::data::pos::ibm_help_directory, qx::data::pos::module_help_3}) {
+        for (std::size_t at = directory; qx::data::kDataSpace[at] != 0; at += 8)
+            in_file.insert(std::string(qx::data::kDataSpace.begin() + static_cast<std::ptrdiff_t>(at),
+                                       qx::data::kDataSpace.begin() + static_cast<std::ptrdiff_t>(at) + 6));
+    }
     for (const std::string& name : shown) EXPECT_TRUE(in_file.count(name) == 1) << '"' << name << "\" has no help screen";
 }
 
