@@ -27,7 +27,7 @@ public:
     explicit ColourEditor(script::Machine& m)
         : machine_(m),
           console_(m.run_state().pc, data::kDataSpace),
-          table_(m.image_from(userarea::label::VCOLOR).first<24>()),
+          table_(m.image_from(userarea::label::VCOLOR).first<kColourTableSize>()),
           pairs_(ColourPairs::from_table(table_)) {}
 
     void run() {
@@ -123,7 +123,7 @@ private:
 
     script::Machine& machine_;
     BiosConsole console_;
-    std::span<std::uint8_t, 24> table_;
+    std::span<std::uint8_t, kColourTableSize> table_;
     ColourPairs pairs_;
     int row_ = 0;
     bool background_ = false;

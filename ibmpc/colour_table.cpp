@@ -12,7 +12,7 @@ constexpr std::array<std::size_t, kShownKinds> kPairOfRow{0, 1, 2, 4, 5, 6, 7, 8
 
 }  // namespace
 
-ColourPairs ColourPairs::from_table(std::span<const std::uint8_t, 24> table) {
+ColourPairs ColourPairs::from_table(std::span<const std::uint8_t, kColourTableSize> table) {
     ColourPairs pairs;
     for (std::size_t row = 0; row < kShownKinds; ++row) {
         pairs.bytes_[2 * row] = table[2 * kPairOfRow[row]];
@@ -21,7 +21,7 @@ ColourPairs ColourPairs::from_table(std::span<const std::uint8_t, 24> table) {
     return pairs;
 }
 
-void ColourPairs::to_table(std::span<std::uint8_t, 24> table) const {
+void ColourPairs::to_table(std::span<std::uint8_t, kColourTableSize> table) const {
     for (std::size_t row = 0; row < kShownKinds; ++row) {
         table[2 * kPairOfRow[row]] = bytes_[2 * row];
         table[2 * kPairOfRow[row] + 1] = bytes_[2 * row + 1];

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace qx::ibmpc {
 
+inline constexpr std::size_t kColourTableSize = 24;  // VCOLOR
 inline constexpr int kShownKinds = 8;
 inline constexpr std::uint8_t kBoldBit = 0x08;
 inline constexpr std::uint8_t kBlinkBit = 0x80;
@@ -16,9 +18,9 @@ inline constexpr std::uint8_t kBlinkBit = 0x80;
 class ColourPairs {
 public:
     // From the 24 bytes of VCOLOR; pair 3 and bytes 18 to 23 are left out.
-    static ColourPairs from_table(std::span<const std::uint8_t, 24> table);
+    static ColourPairs from_table(std::span<const std::uint8_t, kColourTableSize> table);
     // Back into pairs 0 to 2 and 4 to 8 of VCOLOR; the rest stays.
-    void to_table(std::span<std::uint8_t, 24> table) const;
+    void to_table(std::span<std::uint8_t, kColourTableSize> table) const;
 
     std::uint8_t and_mask(int row) const { return bytes_[static_cast<std::size_t>(2 * row)]; }
     std::uint8_t or_mask(int row) const { return bytes_[static_cast<std::size_t>(2 * row + 1)]; }
