@@ -23,7 +23,15 @@ constexpr std::uint16_t kQxflg = 0x01E4;
 constexpr std::uint16_t kMpmflg = 0x01E5;
 constexpr std::uint16_t kHite = 0x01E6;
 constexpr std::uint16_t kDdisk = 0x0326;
+constexpr std::uint16_t kMsfile = 0x06A2;
+constexpr std::uint16_t kIxfile = 0x06AE;
 constexpr std::uint16_t kDefusr = 0x0756;
+constexpr std::uint16_t kBaktyp = 0x076F;
+constexpr std::uint16_t kBftype = 0x0772;
+constexpr std::uint16_t kAftype = 0x0775;
+constexpr std::uint16_t kBlktyp = 0x0778;
+constexpr std::uint16_t kNotype = 0x0787;
+constexpr std::uint16_t kDirfil = 0x07AC;
 constexpr std::uint16_t kDstksz = 0x0848;
 constexpr std::uint16_t kHfmax = 0x084A;
 constexpr std::uint16_t kInidir = 0x084C;
@@ -188,9 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kInilog, counted(letters('A', 24))}}, ""},
         FieldCase{"LoggedDirectoryEmptied", {{kInilog, counted("D:\\")}}, "C E E Y RET X X X N", {{kInilog, {0}}}, "D:\\"},
         FieldCase{"LoggedDirectoryKept", {}, "C E E N X X X N", {}, ""},
-        // Not built yet: the editors of NOTYPE and DIRFIL say so and change nothing.
-        FieldCase{"ExcludedTypesComeBack", {}, "C E C SPACE X X X N", {}, "not yet available"},
-        FieldCase{"PatternComesBack", {}, "C E D SPACE X X X N", {}, "Current pattern"}),
+        FieldCase{"ExcludedTypes", {}, "C E C Y \"com\" RET \"BAK\" RET RET X X X N",
+                  {{kNotype, {'C', 'O', 'M', 'B', 'A', 'K', 0}}}, "COM, EXE, OVR"},
+        FieldCase{"ExcludedTypesKept", {}, "C E C N X X X N", {}, ""},
+        // The pattern's field is DIRFIL; the byte before it stays.
+        FieldCase{"Pattern", {{kDirfil - 1, {0x07}}}, "C E D \"B:*.DOC\" RET X X X N",
+                  {{kDirfil, {'?', '?', '?', '?', '?', '?', '?', '?', 'D', 'O', 'C'}}},
+                  "Current pattern:  ????????.???"},
+        FieldCase{"PatternKept", {}, "C E D RET X X X N", {}, ""}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,8 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"SearchPathEmptied", {}, "C D A Y RET X X X N", {{kDefusr, {0}}}, ""},
         FieldCase{"SearchPathKeptByAnyKeyButY", {}, "C D A Q X X X N", {}, ""},
         FieldCase{"BackupFilesOff", {}, "C D K Y X X X N", {{0x0856, {0x00}}}, ""},
-        FieldCase{"FileNameComesBack", {}, "C D B SPACE X X X N", {}, "Messages and menus file"},
-        FieldCase{"FileTypeComesBack", {}, "C D O SPACE X X X N", {}, "Temporary block file type"}),
+        FieldCase{"MessagesFile", {}, "C D B \"b:mymsgs.ovr\" RET X X X N",
+                  {{kMsfile, {2, 'M', 'Y', 'M', 'S', 'G', 'S', ' ', ' ', 'O', 'V', 'R'}}},
+                  "Messages and menus file:  QXMSGS.OVR"},
+        FieldCase{"ExclusionListFileWithoutAType", {}, "C D H \"NOWORDS\" RET X X X N",
+                  {{kIxfile, {0, 'N', 'O', 'W', 'O', 'R', 'D', 'S', ' ', ' ', ' ', ' '}}}, ""},
+        FieldCase{"FileNameKept", {}, "C D G RET X X X N", {}, "Update dictionary file:  UPDICT.CMP"},
+        FieldCase{"BackupType", {}, "C D L \"old\" RET X X X N", {{kBaktyp, {'O', 'L', 'D'}}}, "Backup file type:  BAK"},
+        // M and N show one caption and edit two fields.
+        FieldCase{"FirstTemporaryTextType", {}, "C D M \"T1\" RET X X X N", {{kBftype, {'T', '1', ' '}}},
+                  "Temporary text file type:  $B$"},
+        FieldCase{"SecondTemporaryTextType", {}, "C D N \"T2\" RET X X X N", {{kAftype, {'T', '2', ' '}}},
+                  "Temporary text file type:  $A$"},
+        FieldCase{"TemporaryBlockType", {}, "C D O \"$X$\" RET X X X N", {{kBlktyp, {'$', 'X', '$'}}}, ""}),
     name_of);
 
 // Every entry to the menu points the patch pointer at MPMFLG; the items go
@@ -295,16 +319,6 @@ TEST_F(ComputerMenus, TheComputerPatchScreen) {
         "Enter your selection:",
     };
     EXPECT_EQ(screen_rows(r.screen), expected);
-}
-
-TEST_F(ComputerMenus, TheFileNamesScreenShowsTheSameCaptionForMAndN) {
-    disk.write("QX.EXE", program);
-    const InstallerRun m = run("C D M", {"QX"});
-    const InstallerRun n = run("C D N", {"QX"});
-    EXPECT_TRUE(m.shows("M  Temporary text file type.............$B$")) << m.screen;
-    EXPECT_TRUE(n.shows("N  Temporary text file type.............$A$")) << n.screen;
-    EXPECT_TRUE(m.shows("\nTemporary text file type\n")) << m.screen;
-    EXPECT_TRUE(n.shows("\nTemporary text file type\n")) << n.screen;
 }
 
 TEST_F(ComputerMenus, EveryMenuOfTheBranchesHasItsHelp) {
