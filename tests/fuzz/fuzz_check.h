@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "test_machine.h"
 
 namespace qx::fuzz {
 
@@ -71,5 +72,13 @@ private:
 
     std::filesystem::path path_;
 };
+
+// One stand-in PC for the whole run, its drive C the scratch folder: its
+// file services hold large buffers, and a run state made afresh for each
+// input uses them as a run would. Every target leaves no file open.
+inline qx::testing::TestMachine& machine() {
+    static qx::testing::TestMachine pc("", ScratchFolder::instance().drives());
+    return pc;
+}
 
 }  // namespace qx::fuzz

@@ -17,16 +17,18 @@ namespace {
 using qx::run::kHelpEntrySize;
 using qx::run::kMaxHelpEntries;
 
-// Enough of a text to cross a record boundary or two.
+// Enough of a text to cross a record boundary or two, from the first
+// entries and the last (reading every entry of a full directory would make
+// each input a hundred times as slow and find nothing more).
 constexpr std::size_t kBytesReadPerEntry = 300;
+constexpr std::size_t kEntriesRead = 8;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto& folder = qx::fuzz::ScratchFolder::instance();
     folder.write("QXINSTAL.OVR", qx::fuzz::input(data, size));
-    qx::testing::TestMachine machine("", folder.drives());
-    qx::run::RunState state(machine.pc);
+    qx::run::RunState state(qx::fuzz::machine().pc);
     qx::run::load_help_directory(state.files, state.help, state.help_reader, state.help_directory);
 
     const auto& directory = state.help_directory;
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QX_FUZZ_CHECK(entries == kMaxHelpEntries || stopped_at_zero || cut_short);
 
     for (std::size_t e = 0; e < entries; ++e) {
+        if (e >= kEntriesRead && e + 1 != entries) continue;
         const std::uint8_t* entry = directory.data() + e * kHelpEntrySize;
         const auto position = static_cast<std::uint16_t>(entry[6] | entry[7] << 8);
         state.help_reader.seek(state.files, state.help, position);
@@ -52,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QX_FUZZ_CHECK(byte == (at < size ? data[at] : 0));
         }
     }
+    state.files.release(state.help);
     // Read only: the file is as it was.
     QX_FUZZ_CHECK(folder.read("QXINSTAL.OVR") == std::string(reinterpret_cast<const char*>(data), size));
     return 0;

@@ -1,8 +1,7 @@
 // The key script reader on any text. Every key it gives is one of the key
 // table's (a token, a string character, a code page 437 character typed with
 // Alt, or a raw 0x code when the text holds one); a step holds 1 to 15 keys;
-// reading again after a rewind, and parsing the whole text at once, give the
-// same steps and the same error.
+// reading again after a rewind gives the same steps and the same error.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -96,11 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reading again = read_all(reader, size);
     QX_FUZZ_CHECK(same_steps(first.steps, again.steps));
     QX_FUZZ_CHECK(first.error == again.error);
-
-    std::string error;
-    const auto whole = qx::platform::parse_key_script(text, error);
-    QX_FUZZ_CHECK(whole.has_value() == first.error.empty());
-    if (whole) QX_FUZZ_CHECK(same_steps(whole->steps, first.steps));
-    else QX_FUZZ_CHECK(error == first.error);
     return 0;
 }

@@ -142,8 +142,7 @@ LineByLine apply_one_by_one(const std::vector<PatchLine>& lines, GuardedImage& g
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto& folder = qx::fuzz::ScratchFolder::instance();
     folder.write("FUZZ.PAT", qx::fuzz::input(data, size));
-    qx::testing::TestMachine machine("", folder.drives());
-    qx::run::RunState state(machine.pc);
+    qx::run::RunState state(qx::fuzz::machine().pc);
 
     const std::vector<PatchLine> lines = read_lines(state);
     check_lines(lines, data, size);

@@ -30,8 +30,7 @@ bool stamps_match(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto& folder = qx::fuzz::ScratchFolder::instance();
     folder.write("QX.EXE", qx::fuzz::input(data, size));
-    qx::testing::TestMachine machine("", folder.drives());
-    qx::run::RunState state(machine.pc);
+    qx::run::RunState state(qx::fuzz::machine().pc);
     state.program.fcb.file_name.name = {'Q', 'X', ' ', ' ', ' ', ' ', ' ', ' '};
     state.program.fcb.file_name.type = {'E', 'X', 'E'};
 
