@@ -19,10 +19,6 @@ std::string escaped(std::uint8_t byte, char quote) {
     return "\\x" + hex_digits(byte, 2);
 }
 
-bool is_table(OperandKind kind) {
-    return kind == OperandKind::key_table || kind == OperandKind::letter_list || kind == OperandKind::patch_list;
-}
-
 std::string describe_key(std::uint8_t key) {
     if (key >= 0x20 && key <= 0x7E) return "'" + escaped(key, '\'') + "'";
     return std::to_string(key);
@@ -100,8 +96,9 @@ private:
                 return " " + std::to_string(number);
             }
             case OperandKind::byte:
-            case OperandKind::string_mode: return " " + std::to_string(reader_.byte());
-            case OperandKind::word: return " " + std::to_string(reader_.word());
+            case OperandKind::string_mode:
+            case OperandKind::word:
+                return " " + std::to_string(operand_kind(kind).size == 1 ? reader_.byte() : reader_.word());
             case OperandKind::key_table: return key_table();
             case OperandKind::letter_list: return letter_list();
             case OperandKind::patch_list: return patch_list();

@@ -71,12 +71,10 @@ bool confirm_change(Machine& m, bool on) {
 
 void op_editbyte(Machine& m) {
     edit_number(m, {m.operand_word(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
-    m.skip(instruction_length(Opcode::EDITBYTE));
 }
 
 void op_editword(Machine& m) {
     edit_number(m, {m.operand_word(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
-    m.skip(instruction_length(Opcode::EDITWORD));
 }
 
 void op_editchar(Machine& m) {
@@ -88,7 +86,6 @@ void op_editchar(Machine& m) {
     console.print_text(char_value);
     console.print(data::pos::field_new_value);
     if (console.line_input(1) != 0) store_item(m, address, console.line().typed().first(1));
-    m.skip(instruction_length(Opcode::EDITCHAR));
 }
 
 void op_toggle(Machine& m) {
@@ -98,7 +95,6 @@ void op_toggle(Machine& m) {
         const std::uint8_t value = on ? kOff : kOn;
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
-    m.skip(instruction_length(Opcode::TOGGLE));
 }
 
 void op_togglebit(Machine& m) {
@@ -109,7 +105,6 @@ void op_togglebit(Machine& m) {
         const auto value = static_cast<std::uint8_t>(current ^ mask);
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
-    m.skip(instruction_length(Opcode::TOGGLEBIT));
 }
 
 }  // namespace qx::script

@@ -3,6 +3,7 @@
 #include "console/abort_keys.h"
 #include "run/exits.h"
 #include "script/dispatch.h"
+#include "script/opcodes.h"
 #include "userarea/stamps.h"
 
 namespace qx::script {
@@ -23,8 +24,13 @@ void Machine::run() {
 }
 
 void Machine::step() {
-    const Handler handler = dispatch_handler(byte_at(state_.position));
+    const std::uint8_t opcode = byte_at(state_.position);
+    const Handler handler = dispatch_handler(opcode);
     if (handler == nullptr) cancel();
+    instruction_ = state_.position;
+    const std::uint32_t length =
+        instruction_length(*find_opcode(opcode), instruction_, [this](std::uint32_t at) { return byte_at(at); });
+    state_.position = static_cast<std::uint16_t>(instruction_ + length);
     handler(*this);
 }
 
@@ -47,10 +53,14 @@ std::span<std::uint8_t> Machine::image_from(std::uint32_t address) {
     return std::span<std::uint8_t>(run_.image).subspan(index);
 }
 
-void Machine::call(std::uint16_t target, std::uint16_t return_position) {
-    if (state_.depth == kMaxDepth) cancel();
-    state_.returns[state_.depth++] = return_position;
+void Machine::call(std::uint16_t target) {
+    push_return();
     state_.position = target;
+}
+
+void Machine::push_return() {
+    if (state_.depth == kMaxDepth) cancel();
+    state_.returns[state_.depth++] = state_.position;
 }
 
 void Machine::return_from_call() {

@@ -38,7 +38,8 @@ public:
     // that leaves the installation in doubt take the cancel exit.
     [[noreturn]] void run();
 
-    // Runs the instruction at the script position.
+    // Runs the instruction at the script position: moves the position past
+    // it, then runs its handler, which may jump.
     void step();
 
     run::RunState& run_state() { return run_; }
@@ -49,10 +50,13 @@ public:
     // Bytes of the data space; past its end they read as 0.
     std::uint8_t byte_at(std::uint32_t position) const;
     std::uint16_t word_at(std::uint32_t position) const;
-    // Operand bytes of the instruction at the script position, counted from
-    // the byte after the opcode.
-    std::uint8_t operand_byte(int offset) const { return byte_at(state_.position + 1u + static_cast<unsigned>(offset)); }
-    std::uint16_t operand_word(int offset) const { return word_at(state_.position + 1u + static_cast<unsigned>(offset)); }
+    // The position of the instruction that is running (its opcode byte).
+    std::uint16_t instruction() const { return instruction_; }
+    // Operand bytes of the running instruction, counted from the byte after
+    // the opcode.
+    std::uint32_t operand_position(int offset) const { return instruction_ + 1u + static_cast<unsigned>(offset); }
+    std::uint8_t operand_byte(int offset) const { return byte_at(operand_position(offset)); }
+    std::uint16_t operand_word(int offset) const { return word_at(operand_position(offset)); }
     // The data space from `position` on (empty past its end).
     std::span<const std::uint8_t> data_from(std::uint32_t position) const;
 
@@ -62,9 +66,12 @@ public:
 
     // Moves the script position.
     void jump(std::uint16_t position) { state_.position = position; }
-    void skip(int length) { state_.position = static_cast<std::uint16_t>(state_.position + length); }
-    // GOSUB: a call that returns to `return_position`; depth 10 cancels.
-    void call(std::uint16_t target, std::uint16_t return_position);
+    // GOSUB: a call to `target` that returns to the next instruction; depth
+    // 10 cancels.
+    void call(std::uint16_t target);
+    // The call half of NATIVE: the next instruction is pushed as the return
+    // position, and the position stays.
+    void push_return();
     // RETURN: depth 0 cancels.
     void return_from_call();
     // The cancel exit, for a failure that leaves the installation in doubt.
@@ -76,6 +83,7 @@ private:
     run::RunState& run_;
     const ScriptData& data_;
     MachineState state_;
+    std::uint16_t instruction_ = 0;
 };
 
 using Handler = void (*)(Machine&);

@@ -11,7 +11,6 @@ namespace qx::script {
 namespace {
 
 constexpr int kPatchPairSize = 4;
-constexpr int kPatchListEndSize = 2;
 
 // Writes `bytes` at the patch pointer and moves the pointer behind them;
 // bytes that would not all fit in the image buffer are not written at all.
@@ -29,25 +28,21 @@ void op_setptr(Machine& m) {
     const std::uint16_t address = m.operand_word(0);
     if (!in_write_window(address)) m.cancel();
     m.run_state().patch_pointer = static_cast<std::uint16_t>(address + userarea::kImageOffset);
-    m.skip(instruction_length(Opcode::SETPTR));
 }
 
 void op_putstr(Machine& m) {
     write_at_patch_pointer(m, counted_string(m, m.operand_word(0)));
-    m.skip(instruction_length(Opcode::PUTSTR));
 }
 
 void op_putblk(Machine& m) {
     write_at_patch_pointer(m, block_bytes(m, m.operand_word(0)));
-    m.skip(instruction_length(Opcode::PUTBLK));
 }
 
 // Pairs of an address and a counted string, up to an address of 0. A string
 // that would run past the end of the image buffer is left out whole; the
 // pairs after it are still written.
 void op_patchlist(Machine& m) {
-    int offset = 0;
-    for (;; offset += kPatchPairSize) {
+    for (int offset = 0;; offset += kPatchPairSize) {
         const std::uint16_t address = m.operand_word(offset);
         if (address == 0) break;
         const std::span<const std::uint8_t> string = counted_string(m, m.operand_word(offset + 2));
@@ -55,7 +50,6 @@ void op_patchlist(Machine& m) {
         if (!in_write_window(address)) m.cancel();
         store_item(m, address, string);
     }
-    m.skip(1 + offset + kPatchListEndSize);
 }
 
 }  // namespace qx::script

@@ -19,7 +19,7 @@ enum StringMode : std::uint8_t {
     kCountTextAndNul = 2,  // n, the characters, 0x00
     kTextCrLfNul = 3,      // the characters, CR, LF, 0x00
 };
-constexpr std::uint8_t kLastMode = kTextCrLfNul;
+static_assert(kTextCrLfNul == operand_kind(OperandKind::string_mode).last);
 
 constexpr std::uint8_t kCountIsReference = 0xFF;
 // A chain of references longer than this is taken for one that loops.
@@ -35,7 +35,7 @@ struct StringOperands {
 // is a fault of the script: the installation is in doubt.
 StringOperands string_operands(Machine& m) {
     const StringOperands operands{m.operand_word(0), m.operand_byte(2), m.operand_byte(3)};
-    if (operands.mode > kLastMode) m.cancel();
+    if (!in_range(OperandKind::string_mode, operands.mode)) m.cancel();
     return operands;
 }
 
@@ -81,7 +81,6 @@ bool show_string(Machine& m, const StringOperands& item) {
 
 void op_inputstr(Machine& m) {
     input_string(m, string_operands(m));
-    m.skip(instruction_length(Opcode::INPUTSTR));
 }
 
 void op_editstr(Machine& m) {
@@ -96,7 +95,6 @@ void op_editstr(Machine& m) {
         console.print(data::pos::field_short_new_value);
         input_string(m, item);
     }
-    m.skip(instruction_length(Opcode::EDITSTR));
 }
 
 void op_printcnt(Machine& m) {
@@ -114,7 +112,6 @@ void op_printcnt(Machine& m) {
             m.console().character_output(c);
         break;
     }
-    m.skip(instruction_length(Opcode::PRINTCNT));
 }
 
 }  // namespace qx::script

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "script/operand_kinds.h"
 #include "tools/asm/data_model.h"
 #include "tools/asm/item_tables.h"
 #include "tools/asm/token_stream.h"
@@ -13,7 +14,7 @@
 namespace qx::assembler {
 
 // The user-area addresses the image buffer holds: 0x0000 to 0x0E7F.
-inline constexpr std::uint32_t kUserAreaEnd = 0x0E80;
+using script::kUserAreaEnd;
 
 // A named field of the user area: its address and its extent, the bytes up
 // to the next entry of the label table.
