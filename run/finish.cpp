@@ -1,53 +1,54 @@
-// FINISH: the screen settings are checked, then the records are written back
-// and the run ends; after a failed check the run goes on at the main menu.
+#include "run/finish.h"
+
+#include <algorithm>
+
 #include "console/text_utils.h"
 #include "data/data_space.h"
 #include "data/user_area_data.h"
 #include "run/exits.h"
 #include "run/write_back.h"
-#include "script/handlers.h"
+#include "userarea/image.h"
 
-namespace qx::script {
+namespace qx::run {
 namespace {
 
 constexpr int kDefaultPrinterLength = 6;
 
-std::uint8_t setting(Machine& m, std::uint16_t address) {
-    const std::span<std::uint8_t> at = m.image_from(address);
-    return at.empty() ? 0 : at[0];
+std::uint8_t setting(const RunState& state, std::uint16_t label) {
+    return userarea::user_area_byte(state.image, userarea::UserAddress{label});
 }
 
-bool settings_fit(Machine& m) {
-    console::Console& console = m.console();
+bool settings_fit(RunState& state) {
+    console::Console& console = state.console;
     bool fit = true;
     const auto report = [&](std::uint16_t message) {
         console.print(message);
         fit = false;
     };
-    const std::uint8_t height = setting(m, userarea::label::HITE);
-    const std::uint8_t width = setting(m, userarea::label::WID);
+    const std::uint8_t height = setting(state, userarea::label::HITE);
+    const std::uint8_t width = setting(state, userarea::label::WID);
     if (height < 3 || height == 255) report(data::pos::screen_size_wrong);
     if (width < 20 || width == 255) report(data::pos::screen_size_wrong);
-    if (setting(m, userarea::label::SCROLL) >= width) report(data::pos::scroll_too_big);
-    if (setting(m, userarea::label::DIRSIZ) >= static_cast<std::uint8_t>(height - 1)) report(data::pos::directories_too_big);
+    if (setting(state, userarea::label::SCROLL) >= width) report(data::pos::scroll_too_big);
+    if (setting(state, userarea::label::DIRSIZ) >= static_cast<std::uint8_t>(height - 1))
+        report(data::pos::directories_too_big);
     return fit;
 }
 
 }  // namespace
 
-void op_finish(Machine& m) {
-    const std::span<std::uint8_t> printer = m.image_from(userarea::label::DEFPRN);
+void finish(RunState& state) {
+    const std::span<std::uint8_t> printer =
+        userarea::image_from(std::span<std::uint8_t>(state.image), userarea::UserAddress{userarea::label::DEFPRN});
     console::capitalise_in_place(printer.first(std::min<std::size_t>(kDefaultPrinterLength, printer.size())));
-    if (!settings_fit(m)) {
-        m.console().print(data::pos::continue_prompt);
-        m.console().read_command_key();
-        m.state().depth = 0;
-        m.jump(m.data().main_menu);
+    if (!settings_fit(state)) {
+        state.console.print(data::pos::continue_prompt);
+        state.console.read_command_key();
         return;
     }
-    m.console().newline();
-    run::write_back(m.run_state());
-    run::quiet_exit();
+    state.console.newline();
+    write_back(state);
+    quiet_exit();
 }
 
-}  // namespace qx::script
+}  // namespace qx::run

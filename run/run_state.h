@@ -9,6 +9,7 @@
 #include "platform/pc.h"
 #include "run/file_block.h"
 #include "run/help_file.h"
+#include "userarea/image.h"
 
 namespace qx::run {
 
@@ -45,9 +46,8 @@ struct RunState {
     FileBlock help;
     HelpReader help_reader;
 
-    // Where patch writers and most native routines work: an offset into the
-    // image buffer.
-    std::uint16_t patch_pointer = 0;
+    // Where patch writers and most native routines work.
+    userarea::ImageOffset patch_pointer;
     // On when the installed copy goes to another file than the program file.
     bool separate_output = false;
 };

@@ -78,7 +78,7 @@ void load_program_file(RunState& state) {
         state.console.print(data::pos::cannot_find);
         cancel_exit(state.console);
     }
-    state.patch_pointer = 0;
+    state.patch_pointer = userarea::ImageOffset{};
     state.files.read_records(state.program, state.image, kImageRecords);
     bool fits = true;
     for (const userarea::VersionStamp& stamp : userarea::kVersionStamps) {

@@ -2,7 +2,6 @@
 #include "script/handlers.h"
 #include "script/key_tables.h"
 #include "script/operand_kinds.h"
-#include "userarea/stamps.h"
 
 namespace qx::script {
 
@@ -13,12 +12,17 @@ void op_return(Machine& m) { m.return_from_call(); }
 void op_goto(Machine& m) { m.jump(m.operand_word(0)); }
 
 void op_native(Machine& m) {
-    const NativeFunction routine = native_function(m.operand_word(0));
-    if (routine == nullptr) m.cancel();
     // Called like a subroutine; the routine ends as RETURN does.
     m.push_return();
-    routine(m);
+    m.run_native(m.operand_word(0));
     m.return_from_call();
+}
+
+// The settings are checked and written back, and the run ends; when they do
+// not fit, the run goes on at the main menu.
+void op_finish(Machine& m) {
+    m.exits().finish();
+    m.reset_to_main_menu();
 }
 
 void op_choice(Machine& m) {
@@ -33,9 +37,9 @@ void op_letters(Machine& m) {
     const std::uint32_t addresses = m.operand_position(3);
     const std::uint8_t key = m.console().read_menu_key();
     if (key >= 'A' && key < 'A' + letters) {
-        const std::uint16_t address = m.word_at(addresses + 2u * (key - 'A'));
-        if (!in_write_window(address)) m.cancel();
-        m.run_state().patch_pointer = static_cast<std::uint16_t>(address + userarea::kImageOffset);
+        const userarea::UserAddress address{m.word_at(addresses + 2u * (key - 'A'))};
+        if (!in_write_window(address.value)) m.cancel();
+        m.patch_pointer() = userarea::image_offset(address);
         m.jump(target);
         return;
     }
@@ -47,7 +51,7 @@ void op_print(Machine& m) {
 }
 
 void op_printtgt(Machine& m) {
-    m.console().print_text(m.image_from(m.operand_word(0)));
+    m.console().print_text(m.image_from(m.operand_address(0)));
 }
 
 }  // namespace qx::script

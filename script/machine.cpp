@@ -1,10 +1,10 @@
 #include "script/machine.h"
 
+#include <cstdlib>
+
 #include "console/abort_keys.h"
-#include "run/exits.h"
 #include "script/dispatch.h"
 #include "script/opcodes.h"
-#include "userarea/stamps.h"
 
 namespace qx::script {
 
@@ -47,12 +47,6 @@ std::span<const std::uint8_t> Machine::data_from(std::uint32_t position) const {
     return data_.space.subspan(position);
 }
 
-std::span<std::uint8_t> Machine::image_from(std::uint32_t address) {
-    const std::uint32_t index = address + userarea::kImageOffset;
-    if (index >= run_.image.size()) return {};
-    return std::span<std::uint8_t>(run_.image).subspan(index);
-}
-
 void Machine::call(std::uint16_t target) {
     push_return();
     state_.position = target;
@@ -68,11 +62,24 @@ void Machine::return_from_call() {
     state_.position = state_.returns[--state_.depth];
 }
 
-void Machine::cancel() { run::cancel_exit(run_.console); }
+void Machine::cancel() {
+    env_.exits.cancel();
+    std::abort();  // an exit that returned: nothing may go on after it
+}
 
 void Machine::reset_to_closing_screen() {
     state_.depth = 0;
     state_.position = data_.closing_screen;
+}
+
+void Machine::reset_to_main_menu() {
+    state_.depth = 0;
+    state_.position = data_.main_menu;
+}
+
+void Machine::run_native(std::uint16_t number) {
+    if (!env_.natives.has(number)) cancel();
+    env_.natives.run(number, *this);
 }
 
 }  // namespace qx::script

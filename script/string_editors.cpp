@@ -26,7 +26,7 @@ constexpr std::uint8_t kCountIsReference = 0xFF;
 constexpr int kMaxReferences = 16;
 
 struct StringOperands {
-    std::uint16_t address;
+    userarea::UserAddress address;
     std::uint8_t maximum;
     std::uint8_t mode;
 };
@@ -34,7 +34,7 @@ struct StringOperands {
 // The operands of INPUTSTR and EDITSTR. A mode the storage forms do not know
 // is a fault of the script: the installation is in doubt.
 StringOperands string_operands(Machine& m) {
-    const StringOperands operands{m.operand_word(0), m.operand_byte(2), m.operand_byte(3)};
+    const StringOperands operands{m.operand_address(0), m.operand_byte(2), m.operand_byte(3)};
     if (!in_range(OperandKind::string_mode, operands.mode)) m.cancel();
     return operands;
 }
@@ -98,16 +98,16 @@ void op_editstr(Machine& m) {
 }
 
 void op_printcnt(Machine& m) {
-    std::uint32_t address = m.operand_word(0);
+    userarea::UserAddress address = m.operand_address(0);
     for (int references = 0;; ++references) {
         const std::uint8_t count = item_byte(m, address);
         if (count == 0) break;
         if (count == kCountIsReference) {
             if (references == kMaxReferences) break;
-            address = item_word(m, address + 1);
+            address = userarea::UserAddress{item_word(m, address, 1)};
             continue;
         }
-        const std::span<const std::uint8_t> bytes = m.image_from(address + 1);
+        const std::span<const std::uint8_t> bytes = m.image_from(address, 1);
         for (const std::uint8_t c : bytes.first(std::min<std::size_t>(count, bytes.size())))
             m.console().character_output(c);
         break;

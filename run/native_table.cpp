@@ -1,0 +1,42 @@
+#include "run/native_table.h"
+
+#include <array>
+#include <utility>
+
+#include "editors/setting_editors.h"
+#include "run/closing_name.h"
+#include "script/native_routines.h"
+#include "script/tools_pending.h"
+
+namespace qx::run {
+namespace {
+
+using script::Machine;
+using script::NativeRoutine;
+
+constexpr std::array<std::pair<NativeRoutine, NativeEntry>, script::kNativeRoutines.size()> kTable{{
+    {NativeRoutine::closing_name, [](Machine& m, RunState& state) { closing_name(m.console(), state.output); }},
+    {NativeRoutine::not_yet_available, [](Machine& m, RunState&) { script::not_yet_available(m); }},
+    {NativeRoutine::item_editor, [](Machine& m, RunState&) { editors::item_editor(m); }},
+    {NativeRoutine::address_patcher, [](Machine& m, RunState&) { editors::address_patcher(m); }},
+}};
+
+constexpr bool every_routine_has_its_entry() {
+    for (const script::NativeInfo& info : script::kNativeRoutines) {
+        int entries = 0;
+        for (const auto& [routine, entry] : kTable) entries += routine == info.routine && entry != nullptr;
+        if (entries != 1) return false;
+    }
+    return true;
+}
+static_assert(every_routine_has_its_entry(), "one entry for each routine of script/native_routines.h");
+
+}  // namespace
+
+NativeEntry native_entry(std::uint16_t number) {
+    for (const auto& [routine, entry] : kTable)
+        if (static_cast<std::uint16_t>(routine) == number) return entry;
+    return nullptr;
+}
+
+}  // namespace qx::run
