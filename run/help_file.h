@@ -14,6 +14,9 @@ inline constexpr int kHelpDirectorySize = 1024;
 inline constexpr int kHelpEntrySize = script::kHelpEntrySize;  // a 6-character name and a 16-bit position
 inline constexpr int kMaxHelpEntries = 127;
 
+// The help file's DOS name, on the current drive.
+inline constexpr platform::FcbFileName kHelpFileName{0, {'Q', 'X', 'I', 'N', 'S', 'T', 'A', 'L'}, {'O', 'V', 'R'}};
+
 class HelpReader {
 public:
     // The next byte of the help file from the read position. Past the end of
