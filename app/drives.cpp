@@ -11,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::BundledFile;
 using platform::DriveMap;
+using platform::HostError;
 using platform::HostOptions;
 
 // The help file's DOS name as a host file name: "QXINSTAL.OVR".
@@ -24,7 +25,7 @@ std::string drive_name(std::size_t drive) { return std::string(1, static_cast<ch
 
 }  // namespace
 
-std::optional<DriveMap> map_drives(const HostOptions& options, std::string& error) {
+std::optional<DriveMap> map_drives(const HostOptions& options, HostError& error) {
     DriveMap drives;
     for (std::size_t drive = 0; drive < drives.folders.size(); ++drive) {
         const std::optional<std::string>& folder = options.drive_folders[drive];
@@ -32,11 +33,11 @@ std::optional<DriveMap> map_drives(const HostOptions& options, std::string& erro
         std::error_code code;
         const fs::file_status status = fs::status(*folder, code);
         if (!fs::exists(status)) {
-            error = "--drive " + drive_name(drive) + " the folder " + *folder + " does not exist";
+            error.message = "--drive " + drive_name(drive) + " the folder " + *folder + " does not exist";
             return std::nullopt;
         }
         if (!fs::is_directory(status)) {
-            error = "--drive " + drive_name(drive) + " " + *folder + " is not a folder";
+            error.message = "--drive " + drive_name(drive) + " " + *folder + " is not a folder";
             return std::nullopt;
         }
         const fs::path absolute = fs::absolute(*folder, code);
@@ -48,7 +49,7 @@ std::optional<DriveMap> map_drives(const HostOptions& options, std::string& erro
         std::error_code code;
         const fs::path working = fs::current_path(code);
         if (code) {
-            error = "the working directory cannot be found: " + code.message();
+            error.message = "the working directory cannot be found: " + code.message();
             return std::nullopt;
         }
         current = working.string();
@@ -63,7 +64,8 @@ std::optional<BundledFile> bundled_help_file() {
     if (code) return std::nullopt;
     const fs::path folder = executable.parent_path();
     for (const fs::path& candidate : {folder / name, folder / ".." / "share" / "qxinstal" / name}) {
-        if (fs::is_regular_file(candidate, code)) return BundledFile{run::kHelpFileName, candidate.lexically_normal().string()};
+        if (fs::is_regular_file(candidate, code))
+            return BundledFile{run::kHelpFileName, candidate.lexically_normal().string()};
     }
     return std::nullopt;
 }

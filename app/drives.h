@@ -6,13 +6,14 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/host_error.h"
 #include "platform/host_options.h"
 
 namespace qx::app {
 
 // The folder of every drive given by --drive, as an absolute path, and the
 // working directory for the current drive when no --drive maps it.
-std::optional<platform::DriveMap> map_drives(const platform::HostOptions& options, std::string& error);
+std::optional<platform::DriveMap> map_drives(const platform::HostOptions& options, platform::HostError& error);
 
 // The help file that comes with the program, beside the executable or in
 // ../share/qxinstal/ from it, as the file that stands in for the help file

@@ -14,6 +14,7 @@ namespace qx::app {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::HostError;
 using platform::HostOptions;
 using platform::KeyScriptReader;
 using platform::ScriptStep;
@@ -31,29 +32,29 @@ bool read_whole(std::istream& input, std::string& text) {
 // time. Standard input, a pipe or a device cannot be read twice (once to
 // check it, once to run it), so that script is held in memory whole: such a
 // run's memory grows with the script.
-std::optional<KeyScriptReader> open_key_script_input(const std::string& path, std::string& error) {
+std::optional<KeyScriptReader> open_key_script_input(const std::string& path, HostError& error) {
     std::string text;
     if (path == "-") {
         if (!read_whole(std::cin, text)) {
-            error = "cannot read the key script from standard input";
+            error.message = "cannot read the key script from standard input";
             return std::nullopt;
         }
         return KeyScriptReader::over_text(std::move(text), "key script on standard input");
     }
     std::error_code code;
     if (fs::is_directory(path, code)) {
-        error = "cannot read the key script " + path + ": it is a folder";
+        error.message = "cannot read the key script " + path + ": it is a folder";
         return std::nullopt;
     }
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!*file) {
-        error = "cannot read the key script " + path + ": " + std::strerror(errno);
+        error.message = "cannot read the key script " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
     const std::string name = "key script " + path;
     if (fs::is_regular_file(path, code)) return KeyScriptReader(std::move(file), name);
     if (!read_whole(*file, text)) {
-        error = "cannot read the key script " + path;
+        error.message = "cannot read the key script " + path;
         return std::nullopt;
     }
     return KeyScriptReader::over_text(std::move(text), name);
@@ -61,18 +62,18 @@ std::optional<KeyScriptReader> open_key_script_input(const std::string& path, st
 
 }  // namespace
 
-std::optional<KeyScriptReader> open_key_script(const std::string& path, std::string& error) {
+std::optional<KeyScriptReader> open_key_script(const std::string& path, HostError& error) {
     std::optional<KeyScriptReader> script = open_key_script_input(path, error);
     if (!script) return std::nullopt;
     ScriptStep step;
     KeyScriptReader::Outcome outcome = KeyScriptReader::Outcome::step;
     while (outcome == KeyScriptReader::Outcome::step) outcome = script->next(step);
     if (outcome == KeyScriptReader::Outcome::error) {
-        error = script->message();
+        error.message = script->message();
         return std::nullopt;
     }
     if (!script->rewind()) {
-        error = "cannot read the key script " + path + " a second time";
+        error.message = "cannot read the key script " + path + " a second time";
         return std::nullopt;
     }
     return script;
@@ -88,10 +89,11 @@ bool same_existing_file(const std::optional<std::string>& a, const std::optional
 
 }  // namespace
 
-std::optional<std::string> snapshot_file_clash(const HostOptions& options) {
-    if (same_existing_file(options.key_file, options.screen_file)) return "--keys and --screen name the same file";
-    if (same_existing_file(options.key_file, options.trace_file)) return "--keys and --trace name the same file";
-    if (same_existing_file(options.screen_file, options.trace_file)) return "--screen and --trace name the same file";
+std::optional<HostError> snapshot_file_clash(const HostOptions& options) {
+    if (same_existing_file(options.key_file, options.screen_file)) return HostError{"--keys and --screen name the same file"};
+    if (same_existing_file(options.key_file, options.trace_file)) return HostError{"--keys and --trace name the same file"};
+    if (same_existing_file(options.screen_file, options.trace_file))
+        return HostError{"--screen and --trace name the same file"};
     return std::nullopt;
 }
 

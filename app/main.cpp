@@ -27,19 +27,20 @@ namespace {
 using namespace qx::platform;
 using namespace qx::app;
 
-int host_error(const std::string& message) {
-    std::cerr << "qxinstal: " << message << '\n';
-    return kHostErrorStatus;
+// The one place where a host-side failure is told: on standard error.
+int report(const HostError& error) {
+    std::cerr << "qxinstal: " << error.message << '\n';
+    return error.status;
 }
 
-std::optional<FaultPlan> fault_plan_from_environment(std::string& error) {
+std::optional<FaultPlan> fault_plan_from_environment(HostError& error) {
     const char* text = std::getenv("QXINSTAL_FAULTS");
     if (text == nullptr || *text == '\0') return FaultPlan{};
     std::optional<FaultPlan> plan = FaultPlan::parse(text);
     if (!plan) {
-        error = std::string("QXINSTAL_FAULTS=") + text +
-                ": expected SERVICE=N items separated by commas, SERVICE one of open, create, close, delete, "
-                "rename, read, write and N a number from 1";
+        error.message = std::string("QXINSTAL_FAULTS=") + text +
+                        ": expected SERVICE=N items separated by commas, SERVICE one of open, create, close, "
+                        "delete, rename, read, write and N a number from 1";
     }
     return plan;
 }
@@ -47,7 +48,16 @@ std::optional<FaultPlan> fault_plan_from_environment(std::string& error) {
 int print_and_exit(std::string_view text) {
     std::cout << text;
     std::cout.flush();
-    return std::cout ? EXIT_SUCCESS : host_error("cannot write to standard output");
+    return std::cout ? EXIT_SUCCESS : report(HostError{"cannot write to standard output"});
+}
+
+// The status of a run that has ended: a fault of the program itself wins,
+// then the front end's failures; each is told.
+int run_status(const RunEnd& end, const std::vector<HostError>& front_end_failures) {
+    int status = end.status;
+    for (const HostError& failure : front_end_failures) status = report(failure);
+    if (end.failure) return report(*end.failure);
+    return status;
 }
 
 }  // namespace
@@ -57,39 +67,42 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-    std::string error;
+    HostError error;
     const std::optional<HostOptions> options = parse_host_options(words, error);
-    if (!options) return host_error(error + " (qxinstal --help lists the options)");
+    if (!options) {
+        error.message += " (qxinstal --help lists the options)";
+        return report(error);
+    }
     if (options->help) return print_and_exit(host_usage_text());
     if (options->version) return print_and_exit(kVersionText);
 
     std::optional<DriveMap> drives = map_drives(*options, error);
-    if (!drives) return host_error(error);
+    if (!drives) return report(error);
     drives->bundled_file = bundled_help_file();
 
     const std::optional<ProgramPrefix> prefix = load_program_prefix(options->dos_words, error);
-    if (!prefix) return host_error(error);
+    if (!prefix) return report(error);
 
     const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
-    if (!faults) return host_error(error);
+    if (!faults) return report(error);
 
     if (options->key_file) {
-        if (const std::optional<std::string> clash = snapshot_file_clash(*options)) return host_error(*clash);
+        if (const std::optional<HostError> clash = snapshot_file_clash(*options)) return report(*clash);
         std::optional<KeyScriptReader> script = open_key_script(*options->key_file, error);
-        if (!script) return host_error(error);
+        if (!script) return report(error);
         std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
-            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes});
-        if (!front_end) return kHostErrorStatus;  // the message is out already
-        const int status = run_program(*front_end, std::move(*drives), *faults, *prefix);
-        if (front_end->snapshot_failed() && status != kInternalErrorStatus) return kHostErrorStatus;
-        return status;
+            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes},
+            error);
+        if (!front_end) return report(error);
+        const RunEnd end = run_program(*front_end, std::move(*drives), *faults, *prefix);
+        return run_status(end, front_end->failures());
     }
 
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        return host_error("standard input and output must be a terminal; for a run without one, give the keys "
-                          "with --keys FILE");
+        return report(HostError{
+            "standard input and output must be a terminal; for a run without one, give the keys with --keys FILE"});
     }
-    std::unique_ptr<FrontEnd> front_end = make_terminal_front_end();
-    if (!front_end) return kHostErrorStatus;  // the message is out already
-    return run_program(*front_end, std::move(*drives), *faults, *prefix);
+    std::unique_ptr<FrontEnd> front_end = make_terminal_front_end(error);
+    if (!front_end) return report(error);
+    return run_status(run_program(*front_end, std::move(*drives), *faults, *prefix), {});
 }

@@ -1,7 +1,6 @@
 #include "app/run_program.h"
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -15,7 +14,7 @@ namespace qx::app {
 
 using namespace qx::platform;
 
-int run_program(FrontEnd& front_end, DriveMap drives, FaultPlan faults, const ProgramPrefix& prefix) {
+RunEnd run_program(FrontEnd& front_end, DriveMap drives, FaultPlan faults, const ProgramPrefix& prefix) {
     TextScreen screen;
     int status = kInternalErrorStatus;
     std::string failure;
@@ -32,8 +31,8 @@ int run_program(FrontEnd& front_end, DriveMap drives, FaultPlan faults, const Pr
         failure = "an unknown exception";
     }
     front_end.finish(status, screen);
-    if (!failure.empty()) std::cerr << "qxinstal: internal error: " << failure << '\n';
-    return status;
+    if (!failure.empty()) return {status, HostError{"internal error: " + failure, kInternalErrorStatus}};
+    return {status, std::nullopt};
 }
 
 }  // namespace qx::app

@@ -482,7 +482,7 @@ std::string KeyScriptReader::message() const {
     return name_ + (parser_->read_failed() ? ": " : ", ") + parser_->error();
 }
 
-std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
+std::optional<KeyScript> parse_key_script(std::string_view text, HostError& error) {
     KeyScriptReader reader = KeyScriptReader::over_text(std::string(text));
     KeyScript script;
     ScriptStep step;
@@ -490,7 +490,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
         switch (reader.next(step)) {
             case KeyScriptReader::Outcome::step: script.steps.push_back(step); break;
             case KeyScriptReader::Outcome::end: return script;
-            case KeyScriptReader::Outcome::error: error = reader.error(); return std::nullopt;
+            case KeyScriptReader::Outcome::error: error.message = reader.error(); return std::nullopt;
         }
     }
 }

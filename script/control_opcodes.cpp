@@ -46,12 +46,8 @@ void op_letters(Machine& m) {
     m.jump(key_table_target(m, addresses + 2u * letters, key));
 }
 
-void op_print(Machine& m) {
-    m.console().print_text(m.data_from(m.operand_word(0)));
-}
+void op_print(Machine& m) { m.console().print_text(m.data_from(m.operand_word(0))); }
 
-void op_printtgt(Machine& m) {
-    m.console().print_text(m.image_from(m.operand_address(0)));
-}
+void op_printtgt(Machine& m) { m.console().print_text(m.image_from(m.operand_address(0))); }
 
 }  // namespace qx::script

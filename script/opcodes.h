@@ -98,9 +98,7 @@ constexpr std::uint32_t instruction_length(const OpcodeInfo& info, std::uint32_t
     for (int i = 0; i < info.operand_count; ++i) {
         const OperandKind kind = info.operands[static_cast<std::size_t>(i)];
         switch (kind) {
-        case OperandKind::key_table:
-            end = key_table_end(end);
-            break;
+        case OperandKind::key_table: end = key_table_end(end); break;
         case OperandKind::letter_list: {
             const std::uint8_t last = byte_at(end);
             const std::uint32_t letters = last >= 'A' ? last - 'A' + 1u : 0u;
@@ -111,9 +109,7 @@ constexpr std::uint32_t instruction_length(const OpcodeInfo& info, std::uint32_t
             while (word_at(end) != 0) end += 4;
             end += 2;
             break;
-        default:
-            end += operand_kind(kind).size;
-            break;
+        default: end += operand_kind(kind).size; break;
         }
     }
     return end - at;

@@ -34,7 +34,7 @@ enum class RangeForm : std::uint8_t { none, decimal, hex };
 
 struct OperandKindInfo {
     OperandKind kind;
-    std::uint8_t size;  // bytes; 0 for a table, which runs to its own end mark
+    std::uint8_t size;    // bytes; 0 for a table, which runs to its own end mark
     std::uint32_t first;  // the values it may take, where it is a number or an address
     std::uint32_t last;
     RangeForm range_form;

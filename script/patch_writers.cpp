@@ -30,13 +30,9 @@ void op_setptr(Machine& m) {
     m.patch_pointer() = userarea::image_offset(address);
 }
 
-void op_putstr(Machine& m) {
-    write_at_patch_pointer(m, counted_string(m, m.operand_word(0)));
-}
+void op_putstr(Machine& m) { write_at_patch_pointer(m, counted_string(m, m.operand_word(0))); }
 
-void op_putblk(Machine& m) {
-    write_at_patch_pointer(m, block_bytes(m, m.operand_word(0)));
-}
+void op_putblk(Machine& m) { write_at_patch_pointer(m, block_bytes(m, m.operand_word(0))); }
 
 // Pairs of an address and a counted string, up to an address of 0. A string
 // that would run past the end of the image buffer is left out whole; the

@@ -79,9 +79,7 @@ bool show_string(Machine& m, const StringOperands& item) {
 
 }  // namespace
 
-void op_inputstr(Machine& m) {
-    input_string(m, string_operands(m));
-}
+void op_inputstr(Machine& m) { input_string(m, string_operands(m)); }
 
 void op_editstr(Machine& m) {
     const StringOperands item = string_operands(m);

@@ -99,7 +99,8 @@ bool read_operand(OperandKind kind, const Token& item, TokenStream& tokens, Chun
         tokens.take();
         return true;
     }
-    if (operand.kind != Token::Kind::number && !(operand.kind == Token::Kind::name && item_operand(kind).takes_a_field_name)) {
+    if (operand.kind != Token::Kind::number &&
+        !(operand.kind == Token::Kind::name && item_operand(kind).takes_a_field_name)) {
         context.diagnostics.error(operand.place, needs + ", not " + describe(operand));
         return false;
     }

@@ -1,4 +1,4 @@
 // Reaches up: the check refuses it.
 #pragma once
-#include "low/low.h"
 #include "high/high.h"
+#include "low/low.h"
