@@ -6,7 +6,7 @@
 
 #include "console/text_utils.h"
 #include "userarea/label_table.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::console {
 namespace {
@@ -26,12 +26,6 @@ std::size_t compact(LineBuffer& line) {
         if (text[i] > 0x20) text[kept++] = capitalise(text[i]);
     text[kept] = 0x00;
     return kept;
-}
-
-std::optional<std::uint8_t> hex_digit_value(std::uint8_t c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    return std::nullopt;
 }
 
 // Hexadecimal digits with an optional closing "H"; the last four digits count.
@@ -93,7 +87,7 @@ AddressResult address_equation(LineBuffer& line) {
         if (i < length) op = equation[i];
         term_start = i + 1;
     }
-    return {true, running, static_cast<std::uint16_t>(running + userarea::kImageOffset)};
+    return {true, running, userarea::image_offset(userarea::UserAddress{running}).value};
 }
 
 }  // namespace qx::console

@@ -24,12 +24,6 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr bool is_erase(std::uint8_t key) { return key == kBackspace || key == kDelete; }
 constexpr bool is_printable(std::uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
-std::optional<std::uint8_t> hex_digit_value(std::uint8_t upper) {
-    if (upper >= '0' && upper <= '9') return static_cast<std::uint8_t>(upper - '0');
-    if (upper >= 'A' && upper <= 'F') return static_cast<std::uint8_t>(upper - 'A' + 10);
-    return std::nullopt;
-}
-
 // What one byte entry asks the row to do.
 enum class EntryKind : std::uint8_t { new_value, keep, back, leave, restart };
 
@@ -151,7 +145,7 @@ private:
             if (key == kQuote) {
                 console_.character_output(kQuote);
                 entry = quoted_character();
-            } else if (const std::optional<std::uint8_t> digit = hex_digit_value(upper)) {
+            } else if (const std::optional<std::uint8_t> digit = console::hex_digit_value(upper)) {
                 console_.character_output(upper);
                 entry = second_digit(*digit);
             } else {
@@ -169,7 +163,7 @@ private:
             return std::nullopt;
         }
         const std::uint8_t upper = console::capitalise(key);
-        const std::optional<std::uint8_t> digit = hex_digit_value(upper);
+        const std::optional<std::uint8_t> digit = console::hex_digit_value(upper);
         if (!digit) return invalid_character();
         console_.character_output(upper);
         return Entry{EntryKind::new_value, static_cast<std::uint8_t>(first << 4 | *digit)};

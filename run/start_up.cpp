@@ -5,7 +5,7 @@
 #include "platform/termination.h"
 #include "run/exits.h"
 #include "run/file_names.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::run {
 namespace {
@@ -82,7 +82,7 @@ void load_program_file(RunState& state) {
     state.files.read_records(state.program, state.image, kImageRecords);
     bool fits = true;
     for (const userarea::VersionStamp& stamp : userarea::kVersionStamps) {
-        const std::size_t at = stamp.address + userarea::kImageOffset;
+        const std::size_t at = userarea::image_offset(userarea::UserAddress{stamp.address}).value;
         if (!console::bytes_equal({state.image.data() + at, 3}, stamp.value)) {
             fits = false;
             break;

@@ -63,7 +63,7 @@ void input_string(Machine& m, const StringOperands& item) {
 bool show_string(Machine& m, const StringOperands& item) {
     console::Console& console = m.console();
     const std::span<const std::uint8_t> bytes = m.image_from(item.address);
-    const std::uint8_t first = bytes.empty() ? 0 : bytes[0];
+    const std::uint8_t first = item_byte(m, item.address);
     if (first == 0) {
         console.print(data::pos::field_none);
         return false;
