@@ -10,12 +10,12 @@ namespace {
 
 // What each kind of layout-code operand takes: its size, the first value
 // past its range, what a message says it needs, and whether a user-area
-// field's name may stand for the number.
+// field's name may stand for the number. A user-area address is the script's.
 struct ItemOperandInfo {
     OperandKind kind;
     std::uint8_t size;
     std::uint32_t limit;
-    std::string_view needs;
+    std::string_view needs;  // empty: the script operand's
     bool takes_a_field_name;
 };
 
@@ -23,7 +23,7 @@ constexpr std::array<ItemOperandInfo, 5> kItemOperands{{
     {OperandKind::column, 1, 0x100, "a column (0 to 255)", false},
     {OperandKind::byte_value, 1, 0x100, "a byte (0 to 255)", false},
     {OperandKind::number16, 2, 0x10000, "a number (0 to 65535) or a user-area field", true},
-    {OperandKind::user_address, 2, kUserAreaEnd, "a user-area address (0x0000 to 0x0E7F)", true},
+    {OperandKind::user_address, 2, kUserAreaEnd, "", true},
     {OperandKind::position, 2, 0x10000, "a label or a number (0 to 65535)", false},
 }};
 
@@ -35,6 +35,11 @@ constexpr const ItemOperandInfo& item_operand(OperandKind kind) {
     return kNoOperand;
 }
 
+std::string needs_of(OperandKind kind) {
+    const std::string_view needs = item_operand(kind).needs;
+    return needs.empty() ? script_operand_needs(script::OperandKind::address) : std::string(needs);
+}
+
 void append_value(OperandKind kind, std::uint32_t value, Chunk& chunk) {
     if (item_operand(kind).size == 1)
         chunk.append_byte(static_cast<std::uint8_t>(value));
@@ -43,6 +48,19 @@ void append_value(OperandKind kind, std::uint32_t value, Chunk& chunk) {
 }
 
 }  // namespace
+
+std::string script_operand_needs(script::OperandKind kind) {
+    const script::OperandKindInfo& info = script::operand_kind(kind);
+    std::string needs(info.needs);
+    switch (info.range_form) {
+    case script::RangeForm::none: break;
+    case script::RangeForm::decimal:
+        needs += " (" + std::to_string(info.first) + " to " + std::to_string(info.last) + ")";
+        break;
+    case script::RangeForm::hex: needs += " (" + hex(info.first, 4) + " to " + hex(info.last, 4) + ")"; break;
+    }
+    return needs;
+}
 
 std::optional<std::uint32_t> read_address_value(const Token& item, TokenStream& tokens, const OperandContext& context,
                                                 const std::string& needs) {
@@ -88,7 +106,7 @@ std::optional<std::uint32_t> read_address_value(const Token& item, TokenStream& 
 
 bool read_operand(OperandKind kind, const Token& item, TokenStream& tokens, Chunk& chunk,
                   const OperandContext& context) {
-    const std::string needs = item.text + " needs " + std::string(item_operand(kind).needs);
+    const std::string needs = item.text + " needs " + needs_of(kind);
     if (tokens.at_end()) {
         context.diagnostics.error(item.place, needs);
         return false;

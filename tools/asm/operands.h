@@ -36,6 +36,10 @@ struct OperandContext {
     Diagnostics& diagnostics;
 };
 
+// What an operand of a script kind must be, with its range where it has one:
+// "a user-area address (0x0000 to 0x0E7F)".
+std::string script_operand_needs(script::OperandKind kind);
+
 // Takes the operand of kind `kind` that `item` needs from `tokens` and
 // appends its bytes to `chunk`. A missing or unfitting operand is reported
 // at the item's line and gives false.

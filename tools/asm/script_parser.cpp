@@ -20,22 +20,13 @@ std::string_view short_name(ScriptOperand kind) { return script::operand_kind(ki
 
 // What an operand of the kind must be, with its range where it has one.
 std::string what_is_needed(ScriptOperand kind) {
-    const script::OperandKindInfo& info = script::operand_kind(kind);
-    std::string needs(info.needs);
     if (kind == ScriptOperand::native) {
         std::string names;
         for (const script::NativeInfo& native : script::kNativeRoutines)
             names += (names.empty() ? "" : ", ") + std::string(native.name);
-        return needs + " (" + names + ")";
+        return std::string(script::operand_kind(kind).needs) + " (" + names + ")";
     }
-    switch (info.range_form) {
-        case script::RangeForm::none: break;
-        case script::RangeForm::decimal:
-            needs += " (" + std::to_string(info.first) + " to " + std::to_string(info.last) + ")";
-            break;
-        case script::RangeForm::hex: needs += " (" + hex(info.first, 4) + " to " + hex(info.last, 4) + ")"; break;
-    }
-    return needs;
+    return script_operand_needs(kind);
 }
 
 // "EDITBYTE address byte byte"
