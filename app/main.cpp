@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/drives.h"
+#include "app/host_batch.h"
 #include "app/key_script_file.h"
 #include "app/run_program.h"
 #include "platform/dos_files.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
 
     const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
     if (!faults) return report(error);
+
+    if (is_batch(*options)) return run_status(run_batch_use(*options, std::move(*drives), *faults), {});
 
     if (options->key_file) {
         if (const std::optional<HostError> clash = snapshot_file_clash(*options)) return report(*clash);

@@ -13,4 +13,12 @@ void item_editor(script::Machine& m);
 // pointer at it.
 void address_patcher(script::Machine& m);
 
+// Shows the valid disk drives (LGLDRV) and lets the user enter a new list,
+// drive by drive.
+void disk_drives(script::Machine& m);
+
+// After a warning and a yes, copies the supplied defaults of the built-in
+// copy over the whole user area, UDATE to its end.
+void reset_settings(script::Machine& m);
+
 }  // namespace qx::editors

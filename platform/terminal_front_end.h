@@ -10,8 +10,9 @@
 namespace qx::platform {
 
 // Takes over the terminal (raw mode, no signals from keys, no flow control);
-// finish() or any abnormal end (SIGINT, SIGTERM, SIGHUP, a crash) gives it
-// back. Returns nullptr, with `error` filled in, when no terminal is usable.
+// finish() or any abnormal end (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a crash)
+// gives it back. Returns nullptr, with `error` filled in, when no terminal is
+// usable.
 std::unique_ptr<FrontEnd> make_terminal_front_end(HostError& error);
 
 }  // namespace qx::platform

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editors/setting_editors.h"
+#include "filetools/file_tools.h"
 #include "run/closing_name.h"
 #include "script/native_routines.h"
 #include "script/tools_pending.h"
@@ -14,11 +15,26 @@ namespace {
 using script::Machine;
 using script::NativeRoutine;
 
+// A file tool, given the files of the run.
+void with_files(Machine& m, RunState& state, void (*tool)(Machine&, ToolFiles&)) {
+    ToolFiles files = state.tool_files();
+    tool(m, files);
+}
+
 constexpr std::array<std::pair<NativeRoutine, NativeEntry>, script::kNativeRoutines.size()> kTable{{
     {NativeRoutine::closing_name, [](Machine& m, RunState& state) { closing_name(m.console(), state.output); }},
     {NativeRoutine::not_yet_available, [](Machine& m, RunState&) { script::not_yet_available(m); }},
     {NativeRoutine::item_editor, [](Machine& m, RunState&) { editors::item_editor(m); }},
     {NativeRoutine::address_patcher, [](Machine& m, RunState&) { editors::address_patcher(m); }},
+    {NativeRoutine::auto_patcher, [](Machine& m, RunState& state) { with_files(m, state, filetools::auto_patcher); }},
+    {NativeRoutine::save_function_keys,
+     [](Machine& m, RunState& state) { with_files(m, state, filetools::save_function_keys); }},
+    {NativeRoutine::save_colors, [](Machine& m, RunState& state) { with_files(m, state, filetools::save_colors); }},
+    {NativeRoutine::save_settings, [](Machine& m, RunState& state) { with_files(m, state, filetools::save_settings); }},
+    {NativeRoutine::disk_drives, [](Machine& m, RunState&) { editors::disk_drives(m); }},
+    {NativeRoutine::config_sys_check,
+     [](Machine& m, RunState& state) { with_files(m, state, filetools::config_sys_check); }},
+    {NativeRoutine::reset_settings, [](Machine& m, RunState&) { editors::reset_settings(m); }},
 }};
 
 constexpr bool every_routine_has_its_entry() {

@@ -9,17 +9,19 @@
 #include "platform/pc.h"
 #include "run/file_block.h"
 #include "run/help_file.h"
+#include "run/tool_files.h"
 #include "userarea/image.h"
 
 namespace qx::run {
 
 inline constexpr int kImageRecords = 33;
-inline constexpr int kImageSize = kImageRecords * kRecordSize;  // 4224
-inline constexpr int kWorkBufferSize = 1024;
+inline constexpr int kImageSize = userarea::kImageSize;  // 4224
+static_assert(kImageSize == kImageRecords * kRecordSize);
 // The machine stack of the original layout; the host's own stack serves the
 // program, but the memory check counts it with the other areas.
 inline constexpr int kStackSize = 256;
-inline constexpr std::uint32_t kFixedAreasSize = kStackSize + kWorkBufferSize + kHelpDirectorySize + kImageSize;
+inline constexpr std::uint32_t kFixedAreasSize =
+    kStackSize + kWorkBufferSize + kHelpDirectorySize + kImageSize + kImageSize;
 
 struct RunState {
     explicit RunState(platform::Pc& machine);
@@ -32,6 +34,9 @@ struct RunState {
     std::array<std::uint8_t, kWorkBufferSize> work_buffer{};
     std::array<std::uint8_t, kHelpDirectorySize> help_directory{};
     std::array<std::uint8_t, kImageSize> image{};
+    // The 33 records as start-up read them: what a failed write in place
+    // puts back, so that the program file is never left part old, part new.
+    std::array<std::uint8_t, kImageSize> original_records{};
 
     // The console and what it prints from.
     console::ConsoleState console_state;
@@ -50,6 +55,9 @@ struct RunState {
     userarea::ImageOffset patch_pointer;
     // On when the installed copy goes to another file than the program file.
     bool separate_output = false;
+
+    // What the file tools work with.
+    ToolFiles tool_files() { return {files, tool, work_buffer, pc.files}; }
 };
 
 }  // namespace qx::run

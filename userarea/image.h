@@ -11,6 +11,9 @@
 
 namespace qx::userarea {
 
+// The image buffer: the program file's first 33 records of 128 bytes.
+inline constexpr int kImageSize = 33 * 128;
+
 struct UserAddress {
     std::uint16_t value = 0;
     constexpr bool operator==(const UserAddress&) const = default;

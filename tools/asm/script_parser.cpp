@@ -1,5 +1,6 @@
 #include "tools/asm/script_parser.h"
 
+#include <array>
 #include <map>
 
 #include "script/native_routines.h"
@@ -16,6 +17,20 @@ constexpr std::string_view kPatchListEnd = "end";
 constexpr std::uint8_t kFirstLetter = 'A';
 constexpr std::uint32_t kLargestWord = 0xFFFF;
 
+// The string modes by name, in the order of their numbers.
+constexpr std::array<std::string_view, script::operand_kind(ScriptOperand::string_mode).last + 1> kStringModeNames{
+    "text0",      // the characters, then 0x00
+    "counted",    // a count, then the characters
+    "counted0",   // a count, the characters, then 0x00
+    "line_text",  // the characters, then CR, LF and 0x00
+};
+
+std::optional<std::uint8_t> string_mode_of(std::string_view name) {
+    for (std::size_t mode = 0; mode < kStringModeNames.size(); ++mode)
+        if (kStringModeNames[mode] == name) return static_cast<std::uint8_t>(mode);
+    return std::nullopt;
+}
+
 std::string_view short_name(ScriptOperand kind) { return script::operand_kind(kind).name; }
 
 // What an operand of the kind must be, with its range where it has one.
@@ -25,6 +40,11 @@ std::string what_is_needed(ScriptOperand kind) {
         for (const script::NativeInfo& native : script::kNativeRoutines)
             names += (names.empty() ? "" : ", ") + std::string(native.name);
         return std::string(script::operand_kind(kind).needs) + " (" + names + ")";
+    }
+    if (kind == ScriptOperand::string_mode) {
+        std::string names;
+        for (const std::string_view name : kStringModeNames) names += (names.empty() ? "" : ", ") + std::string(name);
+        return script_operand_needs(kind) + " or its name (" + names + ")";
     }
     return script_operand_needs(kind);
 }
@@ -164,13 +184,16 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
     }
     const Token& operand = operands.peek();
     switch (kind) {
-        case ScriptOperand::screen_name:
+        case ScriptOperand::screen_name: {
             if (operand.kind != Token::Kind::string || operand.text.empty() ||
                 operand.text.size() > static_cast<std::size_t>(script::kScreenNameSize))
                 break;
-            chunk_.append_bytes(operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' '));
+            const std::string padded = operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' ');
+            chunk_.append_bytes(padded);
+            program_.shown_screens.push_back({padded, operand.place});
             operands.take();
             return true;
+        }
         case ScriptOperand::address:
         case ScriptOperand::window_address: {
             const std::optional<std::uint16_t> address =
@@ -197,6 +220,13 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
         case ScriptOperand::byte:
         case ScriptOperand::word:
         case ScriptOperand::string_mode: {
+            if (kind == ScriptOperand::string_mode && operand.kind == Token::Kind::name) {
+                const std::optional<std::uint8_t> mode = string_mode_of(operand.text);
+                if (!mode) break;
+                chunk_.append_byte(*mode);
+                operands.take();
+                return true;
+            }
             if (operand.kind != Token::Kind::number) break;
             if (!script::in_range(kind, operand.number)) {
                 context_.diagnostics.error(operand.place, needs + "; " + operand.text + " is out of range");
