@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the installer and runs it in this terminal on a freshly made sample
-# program file in a scratch folder. The help file comes with the build.
+# program file in a scratch folder. The help file comes with the build. The
+# sample file's path is printed before and after the run (the installer's
+# screen hides the first); the installer's exit status is this script's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,4 +12,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/qxinstal-try-XXXXXX")
 build/qxsample program "$scratch/QX.EXE"
 echo "Sample program file: $scratch/QX.EXE"
 cd "$scratch"
-exec "$OLDPWD/build/qxinstal" QX.EXE "$@"
+status=0
+"$OLDPWD/build/qxinstal" QX.EXE "$@" || status=$?
+echo "Sample program file: $scratch/QX.EXE"
+exit "$status"

@@ -52,7 +52,7 @@ std::string what_is_needed(ScriptOperand kind) {
 // "EDITBYTE address byte byte"
 std::string signature(const OpcodeInfo& info) {
     std::string text(info.name);
-    for (int i = 0; i < info.operand_count; ++i) text += " " + std::string(short_name(info.operands[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < info.operand_count; ++i) text.append(" ").append(short_name(info.operands[static_cast<std::size_t>(i)]));
     return text;
 }
 
