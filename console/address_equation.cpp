@@ -5,6 +5,7 @@
 #include <span>
 
 #include "console/text_utils.h"
+#include "platform/hex_digit.h"
 #include "userarea/label_table.h"
 #include "userarea/image.h"
 
@@ -33,7 +34,7 @@ std::optional<std::uint16_t> hex_number(Term term) {
     if (!term.empty() && term.back() == 'H') term = term.first(term.size() - 1);
     std::uint16_t value = 0;
     for (const std::uint8_t c : term) {
-        const std::optional<std::uint8_t> digit = hex_digit_value(c);
+        const std::optional<std::uint8_t> digit = platform::hex_digit_value(c);
         if (!digit) return std::nullopt;
         value = static_cast<std::uint16_t>(value << 4 | *digit);
     }

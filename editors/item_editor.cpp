@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/text_utils.h"
+#include "platform/hex_digit.h"
 #include "data/data_space.h"
 #include "editors/setting_editors.h"
 #include "userarea/image.h"
@@ -139,7 +140,7 @@ private:
             if (key == kQuote) {
                 console_.character_output(kQuote);
                 entry = quoted_character();
-            } else if (const std::optional<std::uint8_t> digit = console::hex_digit_value(upper)) {
+            } else if (const std::optional<std::uint8_t> digit = platform::hex_digit_value(upper)) {
                 console_.character_output(upper);
                 entry = second_digit(*digit);
             } else {
@@ -157,7 +158,7 @@ private:
             return std::nullopt;
         }
         const std::uint8_t upper = console::capitalise(key);
-        const std::optional<std::uint8_t> digit = console::hex_digit_value(upper);
+        const std::optional<std::uint8_t> digit = platform::hex_digit_value(upper);
         if (!digit) return invalid_character();
         console_.character_output(upper);
         return Entry{EntryKind::new_value, static_cast<std::uint8_t>(first << 4 | *digit)};

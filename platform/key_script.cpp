@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/hex_digit.h"
 #include "platform/key_buffer.h"
 #include "platform/scripted_front_end.h"
 
@@ -139,12 +140,9 @@ std::optional<KeyCode> raw_key(std::string_view word) {
     if (word.size() < 3 || word.size() > 6 || word.substr(0, 2) != "0x") return std::nullopt;
     unsigned value = 0;
     for (const char c : word.substr(2)) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else return std::nullopt;
-        value = value * 16 + digit;
+        const std::optional<std::uint8_t> digit = hex_digit_value(static_cast<std::uint8_t>(c));
+        if (!digit) return std::nullopt;
+        value = value * 16 + *digit;
     }
     return static_cast<KeyCode>(value);
 }

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/text_utils.h"
+#include "platform/hex_digit.h"
 #include "tools/asm/text_escapes.h"
 
 namespace qx::assembler {
@@ -19,7 +19,7 @@ bool is_word_character(char c) {
 }
 
 std::optional<int> digit_value(char c, int base) {
-    const std::optional<std::uint8_t> digit = console::hex_digit_value(static_cast<std::uint8_t>(c));
+    const std::optional<std::uint8_t> digit = platform::hex_digit_value(static_cast<std::uint8_t>(c));
     if (!digit || *digit >= base) return std::nullopt;
     return *digit;
 }

@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "console/text_utils.h"
+#include "platform/hex_digit.h"
 #include "script/disassembler.h"
 
 namespace qx::assembler {
 namespace {
 
 int hex_digit_value(char c) {
-    const std::optional<std::uint8_t> digit = console::hex_digit_value(static_cast<std::uint8_t>(c));
+    const std::optional<std::uint8_t> digit = platform::hex_digit_value(static_cast<std::uint8_t>(c));
     return digit ? *digit : -1;
 }
 

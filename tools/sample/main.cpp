@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_utils.h"
+#include "platform/hex_digit.h"
 #include "tools/common/file_io.h"
 #include "tools/sample/program_file.h"
 
@@ -35,7 +35,7 @@ std::optional<std::size_t> parse_size(std::string_view text) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     std::size_t value = 0;
     for (const char c : text) {
-        const std::optional<std::uint8_t> digit = qx::console::hex_digit_value(static_cast<std::uint8_t>(c));
+        const std::optional<std::uint8_t> digit = qx::platform::hex_digit_value(static_cast<std::uint8_t>(c));
         if (!digit || *digit >= base) return std::nullopt;
         value = value * base + *digit;
     }
