@@ -90,8 +90,10 @@ bool same_existing_file(const std::optional<std::string>& a, const std::optional
 }  // namespace
 
 std::optional<HostError> snapshot_file_clash(const HostOptions& options) {
-    if (same_existing_file(options.key_file, options.screen_file)) return HostError{"--keys and --screen name the same file"};
-    if (same_existing_file(options.key_file, options.trace_file)) return HostError{"--keys and --trace name the same file"};
+    if (same_existing_file(options.key_file, options.screen_file))
+        return HostError{"--keys and --screen name the same file"};
+    if (same_existing_file(options.key_file, options.trace_file))
+        return HostError{"--keys and --trace name the same file"};
     if (same_existing_file(options.screen_file, options.trace_file))
         return HostError{"--screen and --trace name the same file"};
     return std::nullopt;

@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
         std::optional<KeyScriptReader> script = open_key_script(*options->key_file, error);
         if (!script) return report(error);
         std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
-            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes},
-            error);
+            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes}, error);
         if (!front_end) return report(error);
         const RunEnd end = run_program(*front_end, std::move(*drives), *faults, *prefix);
         return run_status(end, front_end->failures());

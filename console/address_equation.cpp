@@ -6,8 +6,8 @@
 
 #include "console/text_utils.h"
 #include "platform/hex_digit.h"
-#include "userarea/label_table.h"
 #include "userarea/image.h"
+#include "userarea/label_table.h"
 
 namespace qx::console {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "console/text_utils.h"
-#include "platform/hex_digit.h"
 #include "data/data_space.h"
 #include "editors/setting_editors.h"
+#include "platform/hex_digit.h"
 #include "userarea/image.h"
 
 namespace qx::editors {

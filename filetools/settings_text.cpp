@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "data/user_area_data.h"
-#include "userarea/label_table.h"
 #include "userarea/image.h"
+#include "userarea/label_table.h"
 
 namespace qx::filetools {
 namespace {

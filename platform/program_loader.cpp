@@ -66,8 +66,9 @@ std::optional<ProgramPrefix> load_program_prefix(std::span<const std::string> wo
         tail += word;
     }
     if (tail.size() > kMaxCommandTail) {
-        error.message = "the DOS command tail (the DOS words with a blank before each) is " + std::to_string(tail.size()) +
-                " characters long; DOS passes at most " + std::to_string(kMaxCommandTail);
+        error.message = "the DOS command tail (the DOS words with a blank before each) is " +
+                        std::to_string(tail.size()) + " characters long; DOS passes at most " +
+                        std::to_string(kMaxCommandTail);
         return std::nullopt;
     }
     ProgramPrefix prefix;

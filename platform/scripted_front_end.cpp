@@ -58,8 +58,8 @@ private:
         : file_(file), path_(std::move(path)), what_(what) {}
 
     void report_failure() {
-        failures_.push_back(HostError{"cannot write the " + std::string(what_) + " file " + path_ + ": " +
-                                      std::strerror(errno)});
+        failures_.push_back(
+            HostError{"cannot write the " + std::string(what_) + " file " + path_ + ": " + std::strerror(errno)});
     }
 
 public:
