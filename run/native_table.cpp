@@ -5,6 +5,7 @@
 
 #include "editors/setting_editors.h"
 #include "filetools/file_tools.h"
+#include "ibmpc/ibmpc.h"
 #include "run/closing_name.h"
 #include "script/native_routines.h"
 #include "script/tools_pending.h"
@@ -35,6 +36,9 @@ constexpr std::array<std::pair<NativeRoutine, NativeEntry>, script::kNativeRouti
     {NativeRoutine::config_sys_check,
      [](Machine& m, RunState& state) { with_files(m, state, filetools::config_sys_check); }},
     {NativeRoutine::reset_settings, [](Machine& m, RunState&) { editors::reset_settings(m); }},
+    {NativeRoutine::function_key_editor,
+     [](Machine& m, RunState& state) { ibmpc::function_key_editor(m, state.pc); }},
+    {NativeRoutine::colour_editor, [](Machine& m, RunState& state) { ibmpc::colour_editor(m, state.pc); }},
 }};
 
 constexpr bool every_routine_has_its_entry() {
