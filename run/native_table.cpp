@@ -36,8 +36,7 @@ constexpr std::array<std::pair<NativeRoutine, NativeEntry>, script::kNativeRouti
     {NativeRoutine::config_sys_check,
      [](Machine& m, RunState& state) { with_files(m, state, filetools::config_sys_check); }},
     {NativeRoutine::reset_settings, [](Machine& m, RunState&) { editors::reset_settings(m); }},
-    {NativeRoutine::function_key_editor,
-     [](Machine& m, RunState& state) { ibmpc::function_key_editor(m, state.pc); }},
+    {NativeRoutine::function_key_editor, [](Machine& m, RunState& state) { ibmpc::function_key_editor(m, state.pc); }},
     {NativeRoutine::colour_editor, [](Machine& m, RunState& state) { ibmpc::colour_editor(m, state.pc); }},
 }};
 
