@@ -38,6 +38,15 @@ constexpr std::array<std::pair<NativeRoutine, NativeEntry>, script::kNativeRouti
     {NativeRoutine::reset_settings, [](Machine& m, RunState&) { editors::reset_settings(m); }},
     {NativeRoutine::function_key_editor, [](Machine& m, RunState& state) { ibmpc::function_key_editor(m, state.pc); }},
     {NativeRoutine::colour_editor, [](Machine& m, RunState& state) { ibmpc::colour_editor(m, state.pc); }},
+    {NativeRoutine::file_name_editor, [](Machine& m, RunState&) { editors::file_name_editor(m); }},
+    {NativeRoutine::directory_pattern_editor, [](Machine& m, RunState&) { editors::directory_pattern_editor(m); }},
+    {NativeRoutine::file_type_editor, [](Machine& m, RunState&) { editors::file_type_editor(m); }},
+    {NativeRoutine::find_options_editor, [](Machine& m, RunState&) { editors::find_options_editor(m); }},
+    {NativeRoutine::tab_stop_editor, [](Machine& m, RunState&) { editors::tab_stop_editor(m); }},
+    {NativeRoutine::decimal_tab_stop_editor, [](Machine& m, RunState&) { editors::decimal_tab_stop_editor(m); }},
+    {NativeRoutine::suppressed_types_editor, [](Machine& m, RunState&) { editors::suppressed_types_editor(m); }},
+    {NativeRoutine::nondocument_tabbing_editor, [](Machine& m, RunState&) { editors::nondocument_tabbing_editor(m); }},
+    {NativeRoutine::word_character_editor, [](Machine& m, RunState&) { editors::word_character_editor(m); }},
 }};
 
 constexpr bool every_routine_has_its_entry() {
