@@ -5,8 +5,9 @@
 # (headers made at build time, named as they are included). An include
 # "PATH" is taken from DIR, or else from the including file's folder; it must
 # be a file of a listed layer, and that layer must be the file's own or one
-# that its layer uses, directly or through the layers it uses. Every fault
-# is listed, then the check fails.
+# that its layer uses, directly or through the layers it uses. Every source
+# and header below the folders of QX_LAYER_FOLDERS must be in a list. Every
+# fault is listed, then the check fails.
 
 cmake_minimum_required(VERSION 3.25)
 include(${QX_LAYERS_FILE})
@@ -59,6 +60,17 @@ foreach(layer IN LISTS QX_LAYERS)
                "${QX_OWNER_${target}}, which ${layer} does not use")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# Every source and header in the layers' folders must be in a list: a file
+# that none lists would be built by nothing.
+foreach(folder IN LISTS QX_LAYER_FOLDERS)
+  file(GLOB_RECURSE found RELATIVE ${QX_SOURCE_ROOT} ${QX_SOURCE_ROOT}/${folder}/*.cpp ${QX_SOURCE_ROOT}/${folder}/*.h)
+  foreach(file IN LISTS found)
+    if(NOT DEFINED QX_OWNER_${file} AND NOT file MATCHES "^tests/layers/")
+      string(APPEND faults "\n  ${file} is in no layer's list")
+    endif()
   endforeach()
 endforeach()
 

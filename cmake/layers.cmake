@@ -12,7 +12,8 @@
 # which run before the data space exists). The layer's sources are left in
 # QX_LAYER_<NAME>_SOURCES. qx_layer_check() then writes the layers down for
 # cmake/check_layers.cmake, which runs before anything compiles and as the
-# ctest `layers`.
+# ctest `layers`; it also refuses a source or header below QX_LAYER_FOLDERS
+# that no layer lists.
 
 set_property(GLOBAL PROPERTY QX_LAYERS "")
 
@@ -54,6 +55,7 @@ function(qx_layer_check)
   get_property(layers GLOBAL PROPERTY QX_LAYERS)
   set(text "# Written by CMakeLists.txt: the layers, for cmake/check_layers.cmake.\n")
   string(APPEND text "set(QX_LAYERS ${layers})\n")
+  string(APPEND text "set(QX_LAYER_FOLDERS ${QX_LAYER_FOLDERS})\n")
   set(depends "")
   foreach(layer IN LISTS layers)
     get_property(uses GLOBAL PROPERTY QX_LAYER_${layer}_USES)
@@ -66,6 +68,13 @@ function(qx_layer_check)
       list(APPEND depends ${CMAKE_SOURCE_DIR}/${file})
     endforeach()
   endforeach()
+  # Every file in the layers' folders, listed or not, so that a new one that
+  # no list holds fails the check at the next build.
+  foreach(folder IN LISTS QX_LAYER_FOLDERS)
+    file(GLOB_RECURSE present CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND depends ${present})
+  endforeach()
+  list(REMOVE_DUPLICATES depends)
   set(layers_file ${CMAKE_BINARY_DIR}/layers.cmake)
   file(CONFIGURE OUTPUT ${layers_file} CONTENT "${text}")
   set(check ${CMAKE_COMMAND} -DQX_LAYERS_FILE=${layers_file} -DQX_SOURCE_ROOT=${CMAKE_SOURCE_DIR}
