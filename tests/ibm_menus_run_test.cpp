@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,26 @@ protected:
     // Puts `bytes` into the program file at a user-area address.
     void put(std::uint16_t address, const Bytes& bytes) {
         std::copy(bytes.begin(), bytes.end(), program.begin() + static_cast<std::ptrdiff_t>(at(address)));
+    }
+
+    // The first screen that shows `part` in a run of `keys` with --attrs:
+    // an editor's, reached from the console menu, whose leaving key must
+    // lead back there; the run finishes with the program file unchanged.
+    std::optional<Snapshot> first_editor_screen(const std::string& keys, const std::string& part) {
+        disk.write("QX.EXE", program);
+        host_options = {"--attrs"};
+        const InstallerRun r = run(keys, {"QX"});
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(disk.read("QX.EXE"), program);
+        const std::vector<Snapshot> all = snapshots_with_attributes(r.trace);
+        const std::size_t index = first_showing(all, part);
+        if (index == all.size()) {
+            ADD_FAILURE() << "no screen shows " << part << "\n" << r.trace;
+            return std::nullopt;
+        }
+        EXPECT_LT(first_showing(all, "Console Installation", index + 1), all.size())
+            << "leaving the editor goes back to the console menu";
+        return all[index];
     }
 
     Bytes program;
@@ -208,15 +229,8 @@ TEST_F(IbmMenus, TheTerminalMenusHelpNeedsNoHelpFile) {
 }
 
 TEST_F(IbmMenus, TheFunctionKeyEditorsFirstScreenFromTheConsoleMenu) {
-    disk.write("QX.EXE", program);
-    host_options = {"--attrs"};
-    const InstallerRun r = run("A B X X X N", {"QX"});
-    ASSERT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(disk.read("QX.EXE"), program);
-    const std::vector<Snapshot> all = snapshots_with_attributes(r.trace);
-    const std::size_t index = first_showing(all, "Remaining");
-    ASSERT_LT(index, all.size()) << r.trace;
-    const Snapshot* shown = &all[index];
+    const std::optional<Snapshot> shown = first_editor_screen("A B X X X N", "Remaining");
+    ASSERT_TRUE(shown);
     EXPECT_EQ(shown->header, "--- wait 3 row 4 col 16") << "the cursor on F1";
 
     const std::vector<std::pair<int, std::string>> texts = {
@@ -255,19 +269,11 @@ TEST_F(IbmMenus, TheFunctionKeyEditorsFirstScreenFromTheConsoleMenu) {
     for (const int row : {23, 24})
         for (int column = 0; column < 79; ++column)
             EXPECT_EQ(shown->attribute(row, column), column % 8 == 0 ? 0x07 : 0x70) << row << "," << column;
-    EXPECT_LT(first_showing(all, "Console Installation", index + 1), all.size()) << "X goes back to the console menu";
 }
 
 TEST_F(IbmMenus, TheColourEditorsFirstScreenFromTheConsoleMenu) {
-    disk.write("QX.EXE", program);
-    host_options = {"--attrs"};
-    const InstallerRun r = run("A C ESC X X N", {"QX"});
-    ASSERT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(disk.read("QX.EXE"), program);
-    const std::vector<Snapshot> all = snapshots_with_attributes(r.trace);
-    const std::size_t index = first_showing(all, "Italics/color");
-    ASSERT_LT(index, all.size()) << r.trace;
-    const Snapshot* shown = &all[index];
+    const std::optional<Snapshot> shown = first_editor_screen("A C ESC X X N", "Italics/color");
+    ASSERT_TRUE(shown);
     EXPECT_EQ(shown->header, "--- wait 3 row 14 col 18") << "the cursor on Normal text's Character";
 
     struct Text {
@@ -314,8 +320,6 @@ TEST_F(IbmMenus, TheColourEditorsFirstScreenFromTheConsoleMenu) {
         EXPECT_EQ(shown->text_at(row, 56, 11), "Abcde 12345") << expected.kind;
         EXPECT_EQ(shown->attribute_of(row, 56, 11), expected.attribute) << expected.kind;
     }
-    EXPECT_LT(first_showing(all, "Console Installation", index + 1), all.size())
-        << "ESC goes back to the console menu";
 }
 
 // The editors' changes, made through the console menu, are in the file that
