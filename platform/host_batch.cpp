@@ -101,10 +101,11 @@ bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t length) {
 
 // The saved settings: held in memory, staged in a new file beside the
 // target, and put in the target's place by a rename once all else is done,
-// so that a failed run leaves the target as it was.
+// so that a failed run leaves the target as it was. The staged file is on the
+// disk before the program file is written, and the rename once it is done.
 class BatchSave final : public run::BatchHost {
 public:
-    explicit BatchSave(std::optional<std::string> target) : target_(std::move(target)) {}
+    BatchSave(std::optional<std::string> target, DosFiles& files) : target_(std::move(target)), files_(files) {}
     ~BatchSave() { discard_save(); }
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
@@ -126,7 +127,9 @@ public:
         if (::stat(target_->c_str(), &existing) == 0) mode = existing.st_mode & 07777;
         const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
         const int error = errno;
+        const bool committed = written && files_.commit_host_file(descriptor, target_name());
         if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
+        if (!committed) return fail_save(kNotOnTheDisk);
         return true;
     }
 
@@ -143,6 +146,7 @@ public:
         }
         if (::rename(staged_->c_str(), target_->c_str()) != 0) return fail_save(std::strerror(errno));
         staged_.reset();
+        if (!files_.commit_host_folder(folder_of_target(), target_name())) return fail_save(kNotOnTheDisk);
         return true;
     }
 
@@ -152,6 +156,14 @@ public:
     }
 
 private:
+    static constexpr const char* kNotOnTheDisk = "it could not be flushed to the disk";
+
+    std::string target_name() const { return fs::path(*target_).filename().string(); }
+    std::string folder_of_target() const {
+        const fs::path folder = fs::path(*target_).parent_path();
+        return folder.empty() ? std::string(".") : folder.string();
+    }
+
     static mode_t current_umask() {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -166,6 +178,7 @@ private:
 
     std::optional<std::string> target_;
     std::optional<std::string> staged_;
+    DosFiles& files_;
     MemorySink sink_;
 };
 
@@ -230,7 +243,7 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
         DosFiles files(std::move(drives), faults);
         Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
         run::RunState state(pc);
-        BatchSave save(options.save_file);
+        BatchSave save(options.save_file, files);
         run::BatchJob job;
         job.program = parse_dos_file_name(options.dos_words.front());
         job.output = output;
