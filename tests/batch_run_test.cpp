@@ -116,6 +116,13 @@ TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
         {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=write=3", "Disk error"},
         {{"--apply", "-", "--output", "COPY", "QX"}, "ulimit -f 16;", "Disk error"},
         {{"--apply", "-", "--save", "s.pat", "QX"}, "ulimit -f 4;", "--save s.pat"},
+        // The flush to the disk fails as a write does: the staged save's
+        // flush is the first, the program file's the second.
+        {{"--apply", "-", "QX"}, "QXINSTAL_FAULTS=sync=1", "Disk error"},
+        {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=sync@COPY.EXE=1", "Disk error"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=1", "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=2", "Disk error"},
+        {{"--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync@S.PAT=1", "--save s.pat: it could not be flushed"},
     };
     for (const Case& c : cases) {
         const BatchRun r = run(c.words, c.prefix, "HITE=18\r\n");
