@@ -124,12 +124,20 @@ public:
         // The mode a new file would get, or the one the target has.
         struct stat existing {};
         mode_t mode = 0666 & ~current_umask();
-        if (::stat(target_->c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+        target_existed_ = ::stat(target_->c_str(), &existing) == 0;
+        if (target_existed_) mode = existing.st_mode & 07777;
         const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
         const int error = errno;
         const bool committed = written && files_.commit_host_file(descriptor, target_name());
         if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
         if (!committed) return fail_save(kNotOnTheDisk);
+        // The target as it is stays under a second name until the save is on
+        // the disk, so that a failed flush can put it back (where the folder
+        // allows a second name).
+        if (target_existed_) {
+            const std::string kept = *staged_ + ".old";
+            if (::link(target_->c_str(), kept.c_str()) == 0) kept_ = kept;
+        }
         return true;
     }
 
@@ -146,13 +154,16 @@ public:
         }
         if (::rename(staged_->c_str(), target_->c_str()) != 0) return fail_save(std::strerror(errno));
         staged_.reset();
-        if (!files_.commit_host_folder(folder_of_target(), target_name())) return fail_save(kNotOnTheDisk);
+        if (!files_.commit_host_folder(folder_of_target(), target_name())) return fail_save(put_target_back());
+        discard_save();
         return true;
     }
 
     void discard_save() override {
         if (staged_) ::unlink(staged_->c_str());
         staged_.reset();
+        if (kept_) ::unlink(kept_->c_str());
+        kept_.reset();
     }
 
 private:
@@ -170,6 +181,19 @@ private:
         return mask;
     }
 
+    // After the rename: the target as it was, or no target where there was
+    // none; the reason of the failure, and whether the target is as it was.
+    std::string put_target_back() {
+        bool back = false;
+        if (kept_) {
+            back = ::rename(kept_->c_str(), target_->c_str()) == 0;
+            if (back) kept_.reset();
+        } else if (!target_existed_) {
+            back = ::unlink(target_->c_str()) == 0;
+        }
+        return std::string(kNotOnTheDisk) + (back ? "" : "; the new settings have taken its place");
+    }
+
     bool fail_save(const std::string& why) {
         say("qxinstal: --save " + *target_ + ": " + why);
         discard_save();
@@ -178,6 +202,8 @@ private:
 
     std::optional<std::string> target_;
     std::optional<std::string> staged_;
+    std::optional<std::string> kept_;  // a second name of the target as it was
+    bool target_existed_ = false;
     DosFiles& files_;
     MemorySink sink_;
 };

@@ -74,4 +74,14 @@ bool write_back(RunState& state) {
     return false;
 }
 
+bool undo_write_back(RunState& state) {
+    // The copy is there now, so it is no other name of the program file,
+    // which the copy only read.
+    if (state.separate_output && !state.files.same_file(state.output, state.program)) {
+        if (state.files.remove(state.output)) state.files.commit_folder(state.output);
+        return true;
+    }
+    return put_back_original_records(state);
+}
+
 }  // namespace qx::run
