@@ -44,7 +44,7 @@ std::uint8_t ask_boot_drive(console::Console& console) {
 Outcome add_file(DosFiles& files, std::string_view path) {
     const std::optional<FileHandle> handle = files.handle_create_new(path);
     if (!handle) return Outcome::not_checked;
-    const bool written = files.handle_write(*handle, bytes_of(kFilesStatement));
+    const bool written = files.handle_write(*handle, bytes_of(kFilesStatement)) && files.handle_commit(*handle);
     const bool closed = files.handle_close(*handle);
     return written && closed ? Outcome::added : Outcome::not_checked;
 }
@@ -66,6 +66,8 @@ Outcome check_open_file(DosFiles& files, FileHandle handle, std::span<std::uint8
     // last bytes behind its Ctrl-Z.
     if (!files.handle_seek(handle, 0, platform::SeekOrigin::start)) return Outcome::not_checked;
     if (!files.handle_write(handle, buffer.first(update.write_length))) return Outcome::not_checked;
+    // Changed means changed on the disk.
+    if (!files.handle_commit(handle)) return Outcome::not_checked;
     return Outcome::changed;
 }
 
@@ -93,7 +95,7 @@ std::uint16_t message_of(Outcome outcome) {
 
 }  // namespace
 
-void config_sys_check(script::Machine& m) {
+void config_sys_check(script::Machine& m, run::ToolFiles& files) {
     console::Console& console = m.console();
     std::array<char, kPathPattern.size()> path{};
     std::copy(kPathPattern.begin(), kPathPattern.end(), path.begin());
@@ -101,7 +103,7 @@ void config_sys_check(script::Machine& m) {
     console.newline();
     const std::string_view path_text(path.data(), path.size());
 
-    const Outcome outcome = check_file(m.run_state().pc.files, path_text, m.run_state().work_buffer);
+    const Outcome outcome = check_file(files.dos, path_text, files.work_buffer);
 
     // The message names the file: "C:\CONFIG.SYS has been changed."
     console.newline();

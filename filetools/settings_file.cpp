@@ -10,9 +10,9 @@ constexpr int kFileNameLength = 14;
 
 }  // namespace
 
-SettingsFile::SettingsFile(script::Machine& m)
+SettingsFile::SettingsFile(script::Machine& m, run::ToolFiles& files)
     : machine_(m),
-      state_(m.run_state()),
+      state_(files),
       sink_(state_.files, state_.tool),
       writer_(sink_, std::span<std::uint8_t, kPatchRecordSize>(state_.work_buffer.data(), kPatchRecordSize)),
       guard_(state_.files, state_.tool, ToolFileGuard::Left::remove) {}
@@ -42,8 +42,9 @@ bool SettingsFile::create(std::uint16_t screen) {
 void SettingsFile::finish(SaveStatus status) {
     if (status == SaveStatus::written) {
         writer_.finish();
-        // A close that fails has not got the last records out.
-        if (writer_.failed() || !state_.files.close(state_.tool)) {
+        // The file is saved once it is on the disk; a close that fails has
+        // not got the last records out.
+        if (writer_.failed() || !state_.files.commit(state_.tool) || !state_.files.close(state_.tool)) {
             fail(data::pos::save_error);
             return;
         }

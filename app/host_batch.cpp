@@ -1,4 +1,4 @@
-#include "platform/host_batch.h"
+#include "app/host_batch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,14 +23,14 @@
 #include "run/batch.h"
 #include "run/run_state.h"
 
-namespace qx::platform {
+namespace qx::app {
 namespace {
+
+using namespace qx::platform;
 
 namespace fs = std::filesystem;
 
 constexpr int kFailedStatus = 1;
-constexpr int kHostErrorStatus = 2;
-constexpr int kInternalErrorStatus = 70;
 constexpr std::uint8_t kEndOfText = 0x1A;
 
 void say(const std::string& text) { std::cerr << text << '\n'; }
@@ -101,10 +101,11 @@ bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t length) {
 
 // The saved settings: held in memory, staged in a new file beside the
 // target, and put in the target's place by a rename once all else is done,
-// so that a failed run leaves the target as it was.
+// so that a failed run leaves the target as it was. The staged file is on the
+// disk before the program file is written, and the rename once it is done.
 class BatchSave final : public run::BatchHost {
 public:
-    explicit BatchSave(std::optional<std::string> target) : target_(std::move(target)) {}
+    BatchSave(std::optional<std::string> target, DosFiles& files) : target_(std::move(target)), files_(files) {}
     ~BatchSave() { discard_save(); }
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
@@ -123,10 +124,20 @@ public:
         // The mode a new file would get, or the one the target has.
         struct stat existing {};
         mode_t mode = 0666 & ~current_umask();
-        if (::stat(target_->c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+        target_existed_ = ::stat(target_->c_str(), &existing) == 0;
+        if (target_existed_) mode = existing.st_mode & 07777;
         const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
         const int error = errno;
+        const bool committed = written && files_.commit_host_file(descriptor, target_name());
         if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
+        if (!committed) return fail_save(kNotOnTheDisk);
+        // The target as it is stays under a second name until the save is on
+        // the disk, so that a failed flush can put it back (where the folder
+        // allows a second name).
+        if (target_existed_) {
+            const std::string kept = *staged_ + ".old";
+            if (::link(target_->c_str(), kept.c_str()) == 0) kept_ = kept;
+        }
         return true;
     }
 
@@ -143,19 +154,44 @@ public:
         }
         if (::rename(staged_->c_str(), target_->c_str()) != 0) return fail_save(std::strerror(errno));
         staged_.reset();
+        if (!files_.commit_host_folder(folder_of_target(), target_name())) return fail_save(put_target_back());
+        discard_save();
         return true;
     }
 
     void discard_save() override {
         if (staged_) ::unlink(staged_->c_str());
         staged_.reset();
+        if (kept_) ::unlink(kept_->c_str());
+        kept_.reset();
     }
 
 private:
+    static constexpr const char* kNotOnTheDisk = "it could not be flushed to the disk";
+
+    std::string target_name() const { return fs::path(*target_).filename().string(); }
+    std::string folder_of_target() const {
+        const fs::path folder = fs::path(*target_).parent_path();
+        return folder.empty() ? std::string(".") : folder.string();
+    }
+
     static mode_t current_umask() {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return mask;
+    }
+
+    // After the rename: the target as it was, or no target where there was
+    // none; the reason of the failure, and whether the target is as it was.
+    std::string put_target_back() {
+        bool back = false;
+        if (kept_) {
+            back = ::rename(kept_->c_str(), target_->c_str()) == 0;
+            if (back) kept_.reset();
+        } else if (!target_existed_) {
+            back = ::unlink(target_->c_str()) == 0;
+        }
+        return std::string(kNotOnTheDisk) + (back ? "" : "; the new settings have taken its place");
     }
 
     bool fail_save(const std::string& why) {
@@ -166,8 +202,13 @@ private:
 
     std::optional<std::string> target_;
     std::optional<std::string> staged_;
+    std::optional<std::string> kept_;  // a second name of the target as it was
+    bool target_existed_ = false;
+    DosFiles& files_;
     MemorySink sink_;
 };
+
+RunEnd failed(HostError error) { return {error.status, std::move(error)}; }
 
 // The DOS name of --output, as a name to create: no "?" and no blank name.
 std::optional<FcbFileName> output_name(const std::string& word) {
@@ -182,20 +223,18 @@ std::optional<FcbFileName> output_name(const std::string& word) {
 
 }  // namespace
 
-int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults) {
+RunEnd run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults) {
     std::optional<FcbFileName> output;
     if (options.output_name) {
         output = output_name(*options.output_name);
         if (!output) {
-            say("qxinstal: --output " + *options.output_name + ": not a DOS name a file can be created under");
-            return kHostErrorStatus;
+            return failed(HostError{"--output " + *options.output_name + ": not a DOS name a file can be created under"});
         }
     }
     if (options.save_file && *options.save_file != "-") {
         std::error_code code;
         if (fs::is_directory(*options.save_file, code)) {
-            say("qxinstal: --save " + *options.save_file + ": it is a folder");
-            return kFailedStatus;
+            return failed(HostError{"--save " + *options.save_file + ": it is a folder", kFailedStatus});
         }
     }
 
@@ -210,12 +249,10 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
             struct stat status {};
             if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
                 ::close(descriptor);
-                say("qxinstal: --apply " + path + ": it is a folder");
-                return kFailedStatus;
+                return failed(HostError{"--apply " + path + ": it is a folder", kFailedStatus});
             }
             if (descriptor < 0) {
-                say("qxinstal: --apply " + path + ": " + std::strerror(errno));
-                return kFailedStatus;
+                return failed(HostError{"--apply " + path + ": " + std::strerror(errno), kFailedStatus});
             }
             sources.emplace_back(descriptor, true);
         }
@@ -230,7 +267,7 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
         DosFiles files(std::move(drives), faults);
         Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
         run::RunState state(pc);
-        BatchSave save(options.save_file);
+        BatchSave save(options.save_file, files);
         run::BatchJob job;
         job.program = parse_dos_file_name(options.dos_words.front());
         job.output = output;
@@ -240,9 +277,9 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
     } catch (const ProgramTermination& termination) {
         status = termination.status;
     } catch (const std::exception& exception) {
-        say(std::string("qxinstal: internal error: ") + exception.what());
+        return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
     }
-    return status;
+    return {status, std::nullopt};
 }
 
-}  // namespace qx::platform
+}  // namespace qx::app
