@@ -7,11 +7,11 @@
 # small replay driver (qxfuzz-replay-<target>) that ctest runs on its seed
 # corpus, so an input once found stays a test.
 #
-# Included before the targets are defined, so that the instrumentation
-# reaches the libraries; the targets link them by name.
+# Included before the layers are defined, so that the instrumentation
+# reaches their libraries; qx_fuzz_targets() then adds the targets, once the
+# layers are there and before they are checked.
 set(QX_FUZZ_TARGETS key_script help_file program_file file_name address_equation host_options patch_file
     files_statement)
-set(QX_FUZZ_LIBRARIES qxcore qxplatform_services)
 
 option(QX_FUZZ "Build the libFuzzer targets (clang++ only)" OFF)
 set(QX_FUZZ_ACTIVE OFF)
@@ -26,22 +26,31 @@ if(QX_FUZZ)
   endif()
 endif()
 
-foreach(target ${QX_FUZZ_TARGETS})
-  set(source ${CMAKE_SOURCE_DIR}/tests/fuzz/${target}_fuzz.cpp)
-  if(QX_FUZZ_ACTIVE)
-    add_executable(qxfuzz-${target} ${source})
-    target_include_directories(qxfuzz-${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_options(qxfuzz-${target} PRIVATE ${QX_WARNINGS})
-    target_link_options(qxfuzz-${target} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(qxfuzz-${target} PRIVATE ${QX_FUZZ_LIBRARIES})
-  endif()
-  if(BUILD_TESTING)
-    add_executable(qxfuzz-replay-${target} ${source} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    target_include_directories(qxfuzz-replay-${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_options(qxfuzz-replay-${target} PRIVATE ${QX_WARNINGS})
-    target_link_libraries(qxfuzz-replay-${target} PRIVATE ${QX_FUZZ_LIBRARIES})
-    enable_testing()
-    add_test(NAME fuzz_corpus.${target}
-             COMMAND qxfuzz-replay-${target} ${CMAKE_SOURCE_DIR}/tests/fuzz/${target})
-  endif()
-endforeach()
+# The targets see the run layer and what it uses: a layer of their own.
+function(qx_fuzz_targets)
+  set(files tests/fuzz/fuzz_check.h tests/fuzz/replay_main.cpp)
+  foreach(target ${QX_FUZZ_TARGETS})
+    list(APPEND files tests/fuzz/${target}_fuzz.cpp)
+  endforeach()
+  qx_layer(fuzz USES run FILES ${files})
+
+  foreach(target ${QX_FUZZ_TARGETS})
+    set(source ${CMAKE_SOURCE_DIR}/tests/fuzz/${target}_fuzz.cpp)
+    if(QX_FUZZ_ACTIVE)
+      add_executable(qxfuzz-${target} ${source})
+      target_compile_options(qxfuzz-${target} PRIVATE ${QX_WARNINGS})
+      target_link_options(qxfuzz-${target} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(qxfuzz-${target} PRIVATE qxrun)
+      add_dependencies(qxfuzz-${target} qx_layer_check)
+    endif()
+    if(BUILD_TESTING)
+      add_executable(qxfuzz-replay-${target} ${source} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+      target_compile_options(qxfuzz-replay-${target} PRIVATE ${QX_WARNINGS})
+      target_link_libraries(qxfuzz-replay-${target} PRIVATE qxrun)
+      add_dependencies(qxfuzz-replay-${target} qx_layer_check)
+      enable_testing()
+      add_test(NAME fuzz_corpus.${target}
+               COMMAND qxfuzz-replay-${target} ${CMAKE_SOURCE_DIR}/tests/fuzz/${target})
+    endif()
+  endforeach()
+endfunction()

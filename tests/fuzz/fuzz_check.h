@@ -9,11 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "platform/dos_files.h"
-#include "test_machine.h"
+#include "platform/host_error.h"
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+#include "platform/scripted_front_end.h"
+#include "platform/text_screen.h"
 
 namespace qx::fuzz {
 
@@ -73,11 +79,27 @@ private:
     std::filesystem::path path_;
 };
 
-// One stand-in PC for the whole run, its drive C the scratch folder: its
-// file services hold large buffers, and a run state made afresh for each
-// input uses them as a run would. Every target leaves no file open.
-inline qx::testing::TestMachine& machine() {
-    static qx::testing::TestMachine pc("", ScratchFolder::instance().drives());
+// A stand-in PC with no keys, its drive C the scratch folder.
+struct Machine {
+    Machine()
+        : front_end(platform::make_scripted_front_end(std::string(), {}, front_end_error)),
+          keyboard(*front_end, screen),
+          files(ScratchFolder::instance().drives(), {}),
+          pc{screen, keyboard, files, *front_end, {}, {}} {}
+
+    platform::TextScreen screen;
+    platform::HostError front_end_error;  // a front end without snapshot files never fails
+    std::unique_ptr<platform::FrontEnd> front_end;
+    platform::Keyboard keyboard;
+    platform::DosFiles files;
+    platform::Pc pc;
+};
+
+// One machine for the whole run: its file services hold large buffers, and a
+// run state made afresh for each input uses them as a run would. Every
+// target leaves no file open.
+inline Machine& machine() {
+    static Machine pc;
     return pc;
 }
 

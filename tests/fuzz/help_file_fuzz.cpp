@@ -10,7 +10,6 @@
 #include "fuzz_check.h"
 #include "run/help_file.h"
 #include "run/run_state.h"
-#include "test_machine.h"
 
 namespace {
 

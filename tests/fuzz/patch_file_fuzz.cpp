@@ -20,7 +20,6 @@
 #include "filetools/patch_reader.h"
 #include "filetools/tool_file.h"
 #include "run/run_state.h"
-#include "test_machine.h"
 #include "data/user_area_data.h"
 #include "userarea/stamps.h"
 

@@ -12,7 +12,6 @@
 #include "fuzz_check.h"
 #include "run/run_state.h"
 #include "run/start_up.h"
-#include "test_machine.h"
 #include "userarea/stamps.h"
 
 namespace {
