@@ -1,7 +1,8 @@
 // The key script reader on any text. Every key it gives is one of the key
 // table's (a token, a string character, a code page 437 character typed with
-// Alt, or a raw 0x code when the text holds one); a step holds 1 to 15 keys;
-// reading again after a rewind gives the same steps and the same error.
+// Alt, with scan code 0, or a raw 0x code when the text holds one); a step
+// holds 1 to 15 keys; reading again after a rewind gives the same steps and
+// the same error.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QX_FUZZ_CHECK(step.count >= 1 && step.count <= step.key_codes.size());
         QX_FUZZ_CHECK(step.burst || step.count == 1);
         for (const KeyCode key : step.keys()) {
-            const bool alt_typed = (key >> 8) == 0 && (key & 0xFF) >= 0x80;
+            // A character beyond ASCII: its code page 437 byte, which may be
+            // one of the glyphs below 0x20 ("§" is 0x15), with scan code 0.
+            const bool alt_typed = (key >> 8) == 0;
             QX_FUZZ_CHECK(table.contains(key) || alt_typed || has_raw_codes);
         }
     }
