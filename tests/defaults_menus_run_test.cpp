@@ -266,35 +266,73 @@ TEST_F(DefaultsMenus, EveryFieldAtItsHighEndAndEveryFlagFromTheOtherState) {
     edit_every_field(End::high);
 }
 
-TEST_F(DefaultsMenus, TheItemsThatRunTools) {
+// Each item that runs a setting editor, with what is typed there and the
+// bytes that the editor then leaves; nothing else of the user area changes.
+TEST_F(DefaultsMenus, TheItemsThatRunEditors) {
+    struct Stored {
+        std::uint16_t address;
+        Bytes bytes;
+    };
     struct Case {
         const char* menu;
-        char key;
-        const char* caption;  // what the script prints before the tool, if anything
+        const char* keys;  // the item's key, then what the editor is given
+        std::vector<Stored> stored;
+    };
+    const auto file_name = [](std::uint16_t address, std::uint8_t drive, std::string_view name_and_type) {
+        Bytes name(12);
+        name[0] = drive;
+        std::copy(name_and_type.begin(), name_and_type.end(), name.begin() + 1);
+        return std::vector<Stored>{{address, name}};
     };
     const std::vector<Case> cases = {
-        {kTabs, 'A', nullptr},
-        {kTabs, 'B', nullptr},
-        {kEditingScreen, 'H', nullptr},
-        {kLines, 'I', nullptr},
-        {kFind, 'A', nullptr},
-        {kSpell, 'A', "Main dictionary file"},
-        {kSpell, 'B', "Quick dictionary file"},
-        {kSpell, 'C', "Update dictionary file"},
-        {kNonDocument, 'D', nullptr},
-        {kNonDocument, 'E', nullptr},
-        {kIndexing, 'A', "Indexer exclusion list"},
-        {kShorthand, 'A', "Shorthand storage file"},
+        {kTabs, "A Y \"30\" RET \"10\" RET \"20\" RET RET", {{0x0825, {3, 0, 10, 20, 30}}}},
+        {kTabs, "B Y \"12\" RET RET", {{0x0825, {11, 1}}, {0x0832, {12}}}},
+        {kNonDocument, "E Y \"5\" RET RET", {{0x0825, {1, 0, 5}}}},
+        {kFind, "A Y \"wg\" RET", {{0x0857, {'W', 'G', ' ', ' ', ' ', ' '}}}},
+        {kSpell, "A \"B:MYDICT.CMP\" RET", file_name(0x06D2, 2, "MYDICT  CMP")},
+        {kSpell, "B \"QUICK\" RET", file_name(0x06DE, 0, "QUICK      ")},
+        {kSpell, "C \"A:UPD.DIC\" RET", file_name(0x06EA, 1, "UPD     DIC")},
+        {kIndexing, "A \"NOINDEX.LST\" RET", file_name(0x06AE, 0, "NOINDEX LST")},
+        {kShorthand, "A \"C:SHORT.OVR\" RET", file_name(0x06C6, 3, "SHORT   OVR")},
+        // '-' (0x2D) joins the word characters, in both halves of the map.
+        {kLines, "I \"2D\" RET Y RET", {{0x07E9, {0x04}}, {0x07F9, {0x04}}}},
+        // TXT: variable tabs 4 wide, no auto-indent; then the others: fixed
+        // tabs 8 wide (RETURN), auto-indent.
+        {kNonDocument, "D Y \"txt\" RET Y \"4\" RET N RET N RET Y N",
+         {{0x07B7, {'T', 'X', 'T', 0x83, 0x00, 0, 0, 0, 0x07, 0xFF}}}},
     };
     for (const Case& c : cases) {
-        const InstallerRun r = run(std::string(c.menu) + " " + c.key, {"QX"});
-        const std::string where = std::string(c.menu) + " " + c.key;
-        EXPECT_EQ(r.status, 3) << where << r.errors;
-        EXPECT_TRUE(r.shows("not yet available")) << where << r.screen;
-        if (c.caption != nullptr) {
-            EXPECT_TRUE(r.shows(std::string(c.caption) + "\n")) << where << r.screen;
-        }
+        const std::string where = std::string(c.menu) + " " + c.keys;
+        disk.write("QX.EXE", program);
+        const InstallerRun r = run(where + " ^X N", {"QX"});
+        EXPECT_EQ(r.status, 0) << where << r.errors << r.screen;
+        Bytes expected = program;
+        for (const Stored& stored : c.stored)
+            std::copy(stored.bytes.begin(), stored.bytes.end(),
+                      expected.begin() + static_cast<std::ptrdiff_t>(at(stored.address)));
+        EXPECT_EQ(disk.read("QX.EXE"), expected) << where;
     }
+}
+
+TEST_F(DefaultsMenus, AFileNameItemCaptionsTheCurrentName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string(kSpell) + " A", "Main dictionary file:  MAINDICT.CMP"},
+        {std::string(kSpell) + " B", "Quick dictionary file:  QUIKDICT.CMP"},
+        {std::string(kSpell) + " C", "Update dictionary file:  UPDICT.CMP"},
+        {std::string(kIndexing) + " A", "Indexer exclusion list:  QXINDEX.XCL"},
+        {std::string(kShorthand) + " A", "Shorthand storage file:  QXSHORT.OVR"},
+    };
+    for (const auto& [keys, shown] : cases) {
+        const InstallerRun r = run(keys, {"QX"});
+        EXPECT_EQ(r.status, 3) << keys << r.errors;
+        EXPECT_TRUE(r.shows(shown)) << keys << r.screen;
+    }
+}
+
+TEST_F(DefaultsMenus, TheFunctionKeyLabelsItemIsATool) {
+    const InstallerRun r = run(std::string(kEditingScreen) + " H", {"QX"});
+    EXPECT_EQ(r.status, 3) << r.errors;
+    EXPECT_TRUE(r.shows("not yet available")) << r.screen;
 }
 
 TEST_F(DefaultsMenus, SpellChecksTurnedOffForGood) {
