@@ -152,7 +152,12 @@ const std::vector<Field> kFields = {
 // text emptied.
 enum class End { low, high };
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    q += text;
+    q += '"';
+    return q;
+}
 
 std::string typed_text(unsigned length) {
     static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -170,8 +175,11 @@ std::string edit(const Field& f, End end, Bytes& image) {
     case Kind::word: {
         const unsigned value = end == End::low ? f.low : f.high;
         std::string keys = key;
-        if (end == End::high) keys += " " + quoted(std::to_string(f.high + 1)) + " RET";
-        else if (f.low > 0) keys += " " + quoted(std::to_string(f.low - 1)) + " RET";
+        if (end == End::high || f.low > 0) {
+            keys += ' ';
+            keys += quoted(std::to_string(end == End::high ? f.high + 1 : f.low - 1));
+            keys += " RET";
+        }
         p[0] = static_cast<std::uint8_t>(value);
         if (f.kind == Kind::word) p[1] = static_cast<std::uint8_t>(value >> 8);
         return keys + " " + quoted(std::to_string(value)) + " RET";
@@ -193,8 +201,9 @@ std::string edit(const Field& f, End end, Bytes& image) {
         for (const char c : text) p[i++] = static_cast<std::uint8_t>(c);
         if (f.kind == Kind::line_text)
             for (const std::uint8_t c : {0x0D, 0x0A, 0x00}) p[i++] = c;
-        const std::string typed = end == End::low ? " " + quoted(typed_text(f.low + 1)) : "";
-        return key + " Y" + typed + " RET";
+        std::string keys = key + " Y ";
+        if (end == End::low) keys += quoted(typed_text(f.low + 1));
+        return keys + " RET";
     }
     }
     return key;
@@ -223,7 +232,8 @@ protected:
         for (const Field& f : kFields) {
             if (menu != f.menu) keys += std::string(menu ? " ^X Y " : "") + f.menu;
             menu = f.menu;
-            keys += " " + edit(f, end, expected);
+            keys += ' ';
+            keys += edit(f, end, expected);
         }
         keys += " ^X N";
         disk.write("QX.EXE", program);
@@ -239,8 +249,11 @@ protected:
                 << describe(f);
             const bool refused = (f.kind == Kind::byte || f.kind == Kind::word) && (end == End::high || f.low > 0);
             if (refused) {
-                EXPECT_NE(r.trace.find("must be " + std::to_string(f.low) + "-" + std::to_string(f.high)),
-                          std::string::npos)
+                std::string range = "must be ";
+                range += std::to_string(f.low);
+                range += '-';
+                range += std::to_string(f.high);
+                EXPECT_NE(r.trace.find(range), std::string::npos)
                     << describe(f);
             }
         }
