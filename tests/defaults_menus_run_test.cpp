@@ -435,12 +435,7 @@ TEST_F(DefaultsMenus, TheEditingScreenMenuShowsValuesAndNames) {
         "",
         "Enter your selection:",
     };
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end; (end = r.screen.find('\n', start)) != std::string::npos; start = end + 1)
-        rows.push_back(r.screen.substr(start, end - start));
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(qx::testing::screen_rows(r.screen), expected);
 }
 
 }  // namespace
