@@ -354,6 +354,11 @@ TEST_F(DefaultsMenus, SpellChecksTurnedOffForGood) {
     EXPECT_TRUE(shown.shows("Main dictionary buffer (k)...........0    SPMEM")) << shown.screen;
     EXPECT_TRUE(shown.shows("Most recent words checked............0    SPSIZE")) << shown.screen;
 
+    // The memory usage menu of the computer branch shows the same sizes.
+    const InstallerRun memory = run(std::string(kSpell) + " J ^X Y C C", {"QX"});
+    EXPECT_TRUE(memory.shows("Main dictionary buffer (K)...........0 ")) << memory.screen;
+    EXPECT_TRUE(memory.shows("Most recent words checked............0 ")) << memory.screen;
+
     const InstallerRun r = run(std::string(kSpell) + " J ^X N", {"QX"});
     EXPECT_EQ(r.status, 0) << r.errors;
     Bytes expected = program;
