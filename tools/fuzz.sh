@@ -7,7 +7,7 @@
 #   tools/fuzz.sh --runs N    each target for N executions in all
 #
 # The executions are spread over QX_FUZZ_WORKERS processes (default: the
-# machine's cores, at most 8). A finding is kept in build-fuzz/findings/ and
+# machine's cores, at most 8); QX_FUZZ_TARGETS="a b" runs only those targets. A finding is kept in build-fuzz/findings/ and
 # makes the script fail; once fixed, copy it into the target's seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ workers=${QX_FUZZ_WORKERS:-$((cores < 8 ? cores : 8))}
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-targets=$(cd tests/fuzz && for f in *_fuzz.cpp; do echo "${f%_fuzz.cpp}"; done)
+targets=${QX_FUZZ_TARGETS:-$(cd tests/fuzz && for f in *_fuzz.cpp; do echo "${f%_fuzz.cpp}"; done)}
 ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz -j"$workers" --target $(for t in $targets; do echo "qxfuzz-$t"; done)
 
 # The program file and the help file are read whole, and both are larger
