@@ -54,6 +54,7 @@ for target in $targets; do
   [ -n "$runs" ] && limit=(-runs=$(((runs + workers - 1) / workers)))
   rm -f "$logs"/fuzz-*.log
   echo "== $target"
+  found_before=$(ls build-fuzz/findings/ | grep -c "^$target-" || true)
   status=0
   (cd "$logs" && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$root/build-fuzz/qxfuzz-$target" -jobs="$workers" -workers="$workers" "${limit[@]}" \
@@ -61,7 +62,8 @@ for target in $targets; do
     "$root/$corpus" >/dev/null 2>&1) || status=$?
   done_runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^Done \([0-9]*\) runs.*/\1/p' | awk '{s += $1} END {print s + 0}')
   echo "   $done_runs executions in $workers processes"
-  if [ "$status" -ne 0 ] || ls build-fuzz/findings/"$target"-* >/dev/null 2>&1; then
+  found_after=$(ls build-fuzz/findings/ | grep -c "^$target-" || true)
+  if [ "$status" -ne 0 ] || [ "$found_after" -ne "$found_before" ]; then
     echo "   FINDING: see build-fuzz/findings/ and $logs/"
     failed+=("$target")
   fi
