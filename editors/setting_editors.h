@@ -13,4 +13,14 @@ void item_editor(script::Machine& m);
 // pointer at it.
 void address_patcher(script::Machine& m);
 
+// Prints the name of the printer output device whose code is the byte at
+// the patch pointer (LST, AUX, LPT1 to LPT3, COM1, COM2).
+void printer_device_name(script::Machine& m);
+
+// Asks whether to turn the printer busy test (ULOSTA) ON or OFF, and does.
+void busy_test_switch(script::Machine& m);
+
+// Asks whether to turn the function key labels (FUNLAB) ON or OFF, and does.
+void function_key_labels_switch(script::Machine& m);
+
 }  // namespace qx::editors

@@ -2,6 +2,7 @@
 #include "script/native_routines.h"
 
 #include "editors/setting_editors.h"
+#include "filetools/file_tools.h"
 #include "run/closing_name.h"
 #include "script/machine.h"
 #include "script/tools_pending.h"
@@ -18,6 +19,14 @@ NativeFunction native_function(std::uint16_t number) {
         return &editors::item_editor;
     case NativeRoutine::address_patcher:
         return &editors::address_patcher;
+    case NativeRoutine::printer_device_name:
+        return &editors::printer_device_name;
+    case NativeRoutine::busy_test_switch:
+        return &editors::busy_test_switch;
+    case NativeRoutine::function_key_labels_switch:
+        return &editors::function_key_labels_switch;
+    case NativeRoutine::printer_overlay:
+        return &filetools::printer_overlay;
     }
     return nullptr;
 }
