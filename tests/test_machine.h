@@ -22,10 +22,11 @@ inline std::string checked_key_script(const std::string& keys) {
 }
 
 struct TestMachine {
-    explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {})
+    explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {},
+                         platform::FaultPlan faults = {})
         : front_end(platform::make_scripted_front_end(checked_key_script(keys), {})),
           keyboard(*front_end, screen),
-          files(std::move(drives), platform::FaultPlan{}),
+          files(std::move(drives), faults),
           pc{screen, keyboard, files, *front_end, {}, {}} {}
 
     // The characters of a row, trailing blanks removed; bytes as they are.
