@@ -21,6 +21,7 @@
 #include "test_data/data_space.h"
 #include "tests/temp_folder.h"
 #include "tests/test_machine.h"
+#include "tests/tool_process.h"
 
 namespace qx::filetools {
 namespace {
@@ -417,6 +418,24 @@ TEST_F(PrinterOverlay, AFullDiskEndsWithTheCannotStoreMessageAndNoTemporaryFile)
 
     EXPECT_TRUE(shows(o, kCannotStore)) << o.screen;
     EXPECT_EQ(o.files, (Files{{"QXPRINT.OVR", old}}));
+}
+
+TEST_F(PrinterOverlay, KeepingEveryGroupOfASampleOverlayWritesItAgainByteForByte) {
+    qx::testing::TempFolder scratch;
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"overlay", disk.file("QXPRINT.OVR")}, scratch).status, 0);
+    const Bytes old = disk.read("QXPRINT.OVR");
+    const Outcome o = run(keys("QXPRINT.OVR", "8,7,6,5,4,3,2,1"));
+    EXPECT_TRUE(shows(o, kComplete)) << o.screen;
+    EXPECT_EQ(o.files, (Files{{"QXPRINT.BAK", old}, {"QXPRINT.OVR", old}}));
+}
+
+TEST_F(PrinterOverlay, ListsTheNinetySevenNamesOfFortyNineSampleGroupsAndRefusesFifty) {
+    qx::testing::TempFolder scratch;
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"overlay", disk.file("QXPRINT.OVR"), "49"}, scratch).status, 0);
+    ASSERT_EQ(qx::testing::run_tool("qxsample", {"overlay", disk.file("BIG.OVR"), "50"}, scratch).status, 0);
+    const Outcome listed = run(keys("QXPRINT.OVR", ""));
+    EXPECT_TRUE(shows(listed, "\n48 DRV48A DRV48B DRV48C\n49 DRV49A\n")) << listed.screen;
+    EXPECT_TRUE(shows(run(name_only("BIG.OVR")), "Too many drivers in the directory: at most 98 fit."));
 }
 
 TEST_F(PrinterOverlay, ReturnsIntoTheScriptThatCalledIt) {
