@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the installer and runs it in this terminal on a freshly made sample
-# program file in a scratch folder. The help file comes with the build.
+# program file in a scratch folder, beside a sample printer overlay
+# (QXPRINT.OVR) to try the driver extraction on. The help file comes with
+# the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -8,6 +10,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target qxinstal qxsample help_file
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qxinstal-try-XXXXXX")
 build/qxsample program "$scratch/QX.EXE"
+build/qxsample overlay "$scratch/QXPRINT.OVR"
 echo "Sample program file: $scratch/QX.EXE"
+echo "Sample printer overlay: $scratch/QXPRINT.OVR"
 cd "$scratch"
 exec "$OLDPWD/build/qxinstal" QX.EXE "$@"
