@@ -56,11 +56,19 @@ std::string last_screen_text(const TextScreen& screen) {
     return text;
 }
 
-// A terminfo string, or nothing where the terminal has none.
+// A terminfo string, or nothing where the terminal has none. Padding marks
+// ("$<2>"), which only curses' own output understands, are left out: the
+// emergency restore writes the string as it stands.
 std::string capability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return value;
+    std::string text = value;
+    for (std::size_t mark = text.find("$<"); mark != std::string::npos; mark = text.find("$<", mark)) {
+        const std::size_t end = text.find('>', mark);
+        if (end == std::string::npos) break;
+        text.erase(mark, end - mark + 1);
+    }
+    return text;
 }
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -139,7 +147,7 @@ public:
     }
 
 private:
-    // SIGINT, SIGTERM and SIGHUP end the run like a break.
+    // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run like a break.
     static void end_run_on_signal() {
         if (const int signal_number = TerminalGuards::stop_signal(); signal_number != 0)
             terminate_program(128 + signal_number);

@@ -9,8 +9,9 @@
 namespace qx::platform {
 
 // Takes over the terminal (raw mode, no signals from keys, no flow control);
-// finish() or any abnormal end (SIGINT, SIGTERM, SIGHUP, a crash) gives it
-// back. Returns nullptr with a message on stderr when no terminal is usable.
+// finish() or any abnormal end (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a crash)
+// gives it back. Returns nullptr with a message on stderr when no terminal is
+// usable.
 std::unique_ptr<FrontEnd> make_terminal_front_end();
 
 }  // namespace qx::platform

@@ -1,5 +1,6 @@
 #include "platform/terminal_painter.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 
 namespace qx::platform {
 namespace {
+
+// One row short of the screen still shows the rows that matter.
+constexpr int kLeastTerminalRows = kScreenRows - 1;
 
 // The PC numbers its colours blue 1, green 2, red 4; curses red 1, green 2,
 // blue 4.
@@ -57,7 +61,12 @@ TerminalPainter::TerminalPainter() {
     }
 }
 
-bool TerminalPainter::terminal_fits() { return LINES >= kScreenRows && COLS >= kScreenColumns; }
+bool TerminalPainter::terminal_fits() { return LINES >= kLeastTerminalRows && COLS >= kScreenColumns; }
+
+int TerminalPainter::first_shown_row(const TextScreen& screen) {
+    if (LINES >= kScreenRows) return 0;
+    return screen.cursor().row >= LINES ? screen.cursor().row - LINES + 1 : 0;
+}
 
 void TerminalPainter::draw(const TextScreen& screen) {
     if (screen.bells() != bells_heard_) {
@@ -77,14 +86,18 @@ void TerminalPainter::draw(const TextScreen& screen) {
         werase(stdscr);
         curs_set(1);
     }
-    draw_cells(screen, whole);
+    // A window that has moved shows every row at another place.
+    const int first_row = first_shown_row(screen);
+    draw_cells(screen, first_row, whole || first_row != drawn_first_row_);
+    drawn_first_row_ = first_row;
     stale_ = false;
     showing_message_ = false;
     drawn_generation_ = screen.generation();
 }
 
-void TerminalPainter::draw_cells(const TextScreen& screen, bool whole) {
-    for (int row = 0; row < kScreenRows; ++row) {
+void TerminalPainter::draw_cells(const TextScreen& screen, int first_row, bool whole) {
+    const int end_row = std::min(kScreenRows, first_row + LINES);
+    for (int row = first_row; row < end_row; ++row) {
         for (int column = 0; column < kScreenColumns; ++column) {
             const Cell& cell = screen.cell(row, column);
             Cell& drawn = drawn_cells_[static_cast<std::size_t>(row * kScreenColumns + column)];
@@ -96,17 +109,17 @@ void TerminalPainter::draw_cells(const TextScreen& screen, bool whole) {
             setcchar(&shown, text, style.attributes, style.pair, nullptr);
             // The bottom right cell of an exactly fitting terminal reports
             // an error, but is drawn.
-            mvwadd_wch(stdscr, row, column, &shown);
+            mvwadd_wch(stdscr, row - first_row, column, &shown);
         }
     }
     const CursorPosition cursor = screen.cursor();
-    wmove(stdscr, cursor.row, cursor.column);
+    wmove(stdscr, cursor.row - first_row, cursor.column);
     wrefresh(stdscr);
 }
 
 void TerminalPainter::draw_too_small_message() {
     const std::string text = "QXINSTAL needs a terminal of at least " + std::to_string(kScreenColumns) + "x" +
-                             std::to_string(kScreenRows) + "; this one is " + std::to_string(COLS) + "x" +
+                             std::to_string(kLeastTerminalRows) + "; this one is " + std::to_string(COLS) + "x" +
                              std::to_string(LINES) + ".";
     const std::vector<std::string> lines = wrap_words(text, COLS);
     wattrset(stdscr, A_NORMAL);

@@ -1,5 +1,5 @@
-// Giving the terminal back however the run ends. SIGINT, SIGTERM and SIGHUP
-// are only noted, for the front end to end the run in order (a second one
+// Giving the terminal back however the run ends. SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT are only noted, for the front end to end the run in order (a second one
 // gives the terminal back and exits at once); a crash (SIGSEGV, SIGABRT,
 // SIGBUS, SIGFPE, SIGILL) or an uncaught exception gives it back from the
 // handler and then ends the process as it would have ended.
@@ -34,12 +34,12 @@ public:
     // disarms the emergency restore.
     void restore_modes();
 
-    // SIGINT, SIGTERM or SIGHUP has come: its number, else 0.
+    // SIGINT, SIGTERM, SIGHUP or SIGQUIT has come: its number, else 0.
     static int stop_signal();
 
 private:
     static constexpr std::array<int, 5> kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-    static constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
+    static constexpr std::array<int, 4> kStopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     static constexpr std::array<int, 2> kCursesSignals{SIGWINCH, SIGTSTP};
 
     std::array<struct sigaction, kCrashSignals.size()> previous_crash_{};

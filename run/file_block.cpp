@@ -39,6 +39,12 @@ bool RecordFiles::close(FileBlock& block) {
     return true;
 }
 
+bool RecordFiles::release(FileBlock& block) {
+    const bool closed = close(block);
+    block.open = false;
+    return closed;
+}
+
 bool RecordFiles::remove(FileBlock& block) {
     if (block.open) close(block);
     return files_.remove(block.fcb);

@@ -35,6 +35,10 @@ public:
     bool open(FileBlock& block);
     bool create(FileBlock& block);
     bool close(FileBlock& block);
+    // Closes the block and marks it closed whatever the system answers: the
+    // system lets a file go even when closing it fails, so a later open must
+    // open it afresh. Returns the close's answer.
+    bool release(FileBlock& block);
     bool remove(FileBlock& block);
     bool exists(FileBlock& block);
     void rewind(FileBlock& block);

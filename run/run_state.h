@@ -18,7 +18,8 @@ inline constexpr int kWorkBufferSize = 1024;
 // The machine stack of the original layout; the host's own stack serves the
 // program, but the memory check counts it with the other areas.
 inline constexpr int kStackSize = 256;
-inline constexpr std::uint32_t kFixedAreasSize = kStackSize + kWorkBufferSize + kHelpDirectorySize + kImageSize;
+inline constexpr std::uint32_t kFixedAreasSize =
+    kStackSize + kWorkBufferSize + kHelpDirectorySize + kImageSize + kImageSize;
 
 struct RunState {
     explicit RunState(platform::Pc& machine);
@@ -31,6 +32,9 @@ struct RunState {
     std::array<std::uint8_t, kWorkBufferSize> work_buffer{};
     std::array<std::uint8_t, kHelpDirectorySize> help_directory{};
     std::array<std::uint8_t, kImageSize> image{};
+    // The 33 records as start-up read them: what a failed write in place
+    // puts back, so that the program file is never left part old, part new.
+    std::array<std::uint8_t, kImageSize> original_records{};
 
     // The console and what it prints from.
     console::ConsoleState console_state;

@@ -1,5 +1,7 @@
 #include "run/start_up.h"
 
+#include <algorithm>
+
 #include "console/text_utils.h"
 #include "data/data_space.h"
 #include "platform/termination.h"
@@ -73,13 +75,31 @@ void choose_files(RunState& state) {
     }
 }
 
+// Whether a counted read stopped before the end of a file of `file_size`
+// bytes: then the disk failed, and the file is not merely short.
+bool stopped_before_the_end(const TransferResult& read, std::uint32_t file_size) {
+    if (read.ok) return false;
+    const std::uint32_t records_read = kImageRecords - read.records_left;
+    const std::uint32_t records_in_file = file_size / kRecordSize + (file_size % kRecordSize != 0 ? 1 : 0);
+    return records_read < std::min<std::uint32_t>(records_in_file, kImageRecords);
+}
+
 void load_program_file(RunState& state) {
     if (!state.files.open(state.program)) {
         state.console.print(data::pos::cannot_find);
         cancel_exit(state.console);
     }
     state.patch_pointer = 0;
-    state.files.read_records(state.program, state.image, kImageRecords);
+    const TransferResult read = state.files.read_records(state.program, state.image, kImageRecords);
+    const std::uint32_t file_size = state.program.fcb.file_size;
+    // Only read: nothing can be lost at this close, and the file must open
+    // afresh at the end whatever the system answers now.
+    state.files.release(state.program);
+    if (stopped_before_the_end(read, file_size)) {
+        // A record left unread would go back to the file as zeros.
+        state.console.print(data::pos::cannot_read);
+        cancel_exit(state.console);
+    }
     bool fits = true;
     for (const userarea::VersionStamp& stamp : userarea::kVersionStamps) {
         const std::size_t at = stamp.address + userarea::kImageOffset;
@@ -88,18 +108,17 @@ void load_program_file(RunState& state) {
             break;
         }
     }
-    const bool whole = state.program.fcb.file_size >= static_cast<std::uint32_t>(kImageSize);
-    state.files.close(state.program);
     if (!fits) {
         state.console.print(data::pos::wrong_version);
         cancel_exit(state.console);
     }
-    if (!whole) {
+    if (file_size < static_cast<std::uint32_t>(kImageSize)) {
         // Writing back always rewrites 33 whole records; a shorter file would
         // grow by bytes that were never in it.
         state.console.print(data::pos::too_short);
         cancel_exit(state.console);
     }
+    state.original_records = state.image;
 }
 
 }  // namespace

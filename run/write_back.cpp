@@ -1,6 +1,7 @@
 #include "run/write_back.h"
 
 #include "data/data_space.h"
+#include "run/put_back.h"
 
 namespace qx::run {
 namespace {
@@ -20,12 +21,15 @@ bool write_in_place(RunState& state) {
         return fail(state, data::pos::too_short);
     }
     files.rewind(state.program);
-    if (!files.write_records(state.program, state.image, kImageRecords).ok) {
-        files.close(state.program);
-        return fail(state, data::pos::disk_message);
-    }
-    if (!files.close(state.program)) return fail(state, data::pos::disk_message);
-    return true;
+    const bool written = files.write_records(state.program, state.image, kImageRecords).ok;
+    // The system may hold records back until the close, which can fail too.
+    const bool closed = files.release(state.program);
+    if (written && closed) return true;
+    // Some of the new records may be on the disk, others not: a file that
+    // is part old and part new must not stay behind.
+    state.console.print(data::pos::disk_message);
+    return fail(state, put_back_original_records(state) ? data::pos::program_file_unchanged
+                                                        : data::pos::program_file_damaged);
 }
 
 // Copies the program file into the output file, the image buffer first.

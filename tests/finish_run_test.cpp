@@ -2,6 +2,7 @@
 // back in place and into a separate copy, against real files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,129 @@ TEST_F(Finishing, AFailedWriteInPlaceSaysSo) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.shows("probably full "));
     EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"});
+}
+
+// A change in record 7 (HITE 24) and one in record 32 (the byte at 0x0E00).
+constexpr const char* kTwoRecordsChanged = "A A C A [\"24\" RET] X X D = [\"0E00\" RET] 4 1 X X X X N";
+constexpr std::uint16_t kLastRecordByte = 0x0E00;
+
+Bytes with_both_changes(Bytes program) {
+    program[at(kHeight)] = 24;
+    program[at(kLastRecordByte)] = 0x41;
+    return program;
+}
+
+// How a write in place ended, as the screen tells it and the disk shows it.
+enum class InPlace { installed, left_unchanged, not_put_back };
+
+std::string outcome_name(InPlace outcome) {
+    switch (outcome) {
+        case InPlace::installed: return "installed";
+        case InPlace::left_unchanged: return "left unchanged";
+        case InPlace::not_put_back: return "not put back";
+    }
+    return "?";
+}
+
+class WritingInPlace : public Finishing {
+protected:
+    // Runs the two-record change on a 64 KiB program file and checks that
+    // the screen says what the disk shows.
+    void expect(const std::string& faults, InPlace outcome) {
+        const Bytes program = sample(65536);
+        disk.write("QX.EXE", program);
+        expect(faults, outcome, program, run(kTwoRecordsChanged, {"QX.EXE"}, "QXINSTAL_FAULTS=" + faults));
+    }
+
+    // The same under a file-size limit of `blocks` blocks of 512 bytes. The
+    // final screen goes through a pipe, which the limit does not cut.
+    void expect_under_limit(int blocks, InPlace outcome) {
+        const Bytes program = sample(65536);
+        disk.write("QX.EXE", program);
+        scratch.write("keys.txt", Bytes(kTwoRecordsChanged, kTwoRecordsChanged + std::strlen(kTwoRecordsChanged)));
+        using qx::testing::shell_quoted;
+        const std::string installer = shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
+                                      shell_quoted("C=" + disk.path().string()) + " --keys " +
+                                      shell_quoted(scratch.file("keys.txt")) + " --screen - -- QX.EXE";
+        const std::string limited = "(ulimit -f " + std::to_string(blocks) + "; " + installer + " 2>/dev/null; echo $? >&3)";
+        const std::string command = limited + " 3>" + shell_quoted(scratch.file("status.txt")) + " | cat >" +
+                                    shell_quoted(scratch.file("screen.txt"));
+        EXPECT_EQ(std::system(("sh -c " + shell_quoted(command)).c_str()), 0);
+        InstallerRun r;
+        const Bytes status = scratch.read("status.txt");
+        const Bytes screen = scratch.read("screen.txt");
+        r.status = std::atoi(std::string(status.begin(), status.end()).c_str());
+        r.screen.assign(screen.begin(), screen.end());
+        expect("ulimit -f " + std::to_string(blocks), outcome, program, r);
+    }
+
+    void expect(const std::string& how, InPlace outcome, const Bytes& program, const InstallerRun& r) {
+        const std::string what = how + ": " + outcome_name(outcome);
+        EXPECT_EQ(r.status, 0) << what << r.errors;
+        EXPECT_FALSE(r.shows("cancelled")) << what;
+        EXPECT_EQ(r.shows("probably full "), outcome != InPlace::installed) << what << r.screen;
+        EXPECT_EQ(r.shows("The program file was left unchanged."), outcome == InPlace::left_unchanged) << what;
+        EXPECT_EQ(r.shows("could not be put back as it was"), outcome == InPlace::not_put_back) << what;
+        EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"}) << what;
+        const Bytes on_disk = disk.read("QX.EXE");
+        switch (outcome) {
+            case InPlace::installed: EXPECT_EQ(on_disk, with_both_changes(program)) << what; break;
+            case InPlace::left_unchanged: EXPECT_EQ(on_disk, program) << what; break;
+            case InPlace::not_put_back: {
+                // Record 7 was taken before the disk failed for good.
+                Bytes first_only = program;
+                first_only[at(kHeight)] = 24;
+                EXPECT_EQ(on_disk, first_only) << what;
+                break;
+            }
+        }
+    }
+};
+
+TEST_F(WritingInPlace, AFailedWriteAtAnyRecordLeavesTheFileAsItWas) {
+    // Records 0 to 32 are the first 33 writes of the run. A write that the
+    // system took stays taken, and every write after the injected fault
+    // fails, those that would put record 7 back included: once record 7 is
+    // taken, the run can only say that the file could not be put back.
+    for (int n = 1; n <= 34; ++n) {
+        const InPlace outcome = n <= 8 ? InPlace::left_unchanged : n <= 33 ? InPlace::not_put_back : InPlace::installed;
+        expect("write=" + std::to_string(n), outcome);
+    }
+}
+
+TEST_F(WritingInPlace, AFailedCloseLeavesTheFileAsItWas) {
+    // Start-up's close of the program file is the first; the write-back's
+    // is the second. Every close after the fault fails too, the put back's
+    // included, and the put back reads the file to see what reached it.
+    expect("close=1", InPlace::left_unchanged);
+    expect("close=2", InPlace::left_unchanged);
+    expect("close=3", InPlace::installed);
+}
+
+TEST_F(WritingInPlace, AFileSizeLimitPartWayThroughLeavesTheFileAsItWas) {
+    // Blocks of 512 bytes. Record 7 ends at 1024 and record 32 begins at
+    // 4096: the limits in between cut the new records after record 7.
+    for (const int blocks : {1, 2, 4, 8}) expect_under_limit(blocks, InPlace::left_unchanged);
+    expect_under_limit(9, InPlace::installed);
+}
+
+TEST_F(Finishing, ACopyThatFailsNeverTouchesTheProgramFile) {
+    // A copy of 235 records: the first 33 from the image, the rest copied.
+    const Bytes program = sample(30000);
+    std::vector<std::string> faults = {"read=35", "read=40", "close=2", "close=3", "create=1", "delete=1"};
+    for (int n = 1; n <= 235; ++n) faults.push_back("write=" + std::to_string(n));
+    for (const std::string& fault : faults) {
+        disk.write("QX.EXE", program);
+        const InstallerRun r = run("\"QX\" RET \"NEW\" RET A A C A \"24\" RET X X X X N", {}, "QXINSTAL_FAULTS=" + fault);
+        EXPECT_EQ(r.status, 0) << fault << r.errors;
+        EXPECT_EQ(disk.read("QX.EXE"), program) << fault;
+        if (fault == "delete=1") {
+            EXPECT_EQ(files(), (std::vector<std::string>{"NEW.EXE", "QX.EXE"})) << fault << r.screen;
+        } else {
+            EXPECT_TRUE(r.shows("probably full ")) << fault << r.screen;
+            EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"}) << fault;
+        }
+    }
 }
 
 struct CheckCase {

@@ -54,6 +54,31 @@ TEST_F(StartUpRun, AWrongStampIsCancelledAndTheFileStaysAsItWas) {
     EXPECT_EQ(disk.read("QX.EXE"), wrong);
 }
 
+TEST_F(StartUpRun, AnyFailedReadOfTheProgramFileRefusesIt) {
+    // Start-up's reads: the program file's 33 records, then one record of
+    // the help file's directory. A record left unread would later go back
+    // to the file as zeros; the help file's is no reason to refuse.
+    struct Case {
+        std::size_t size;
+        int reads;  // of the program file; the end of a short one is no failure
+    };
+    for (const Case c : {Case{9000, 33}, Case{4223, 33}, Case{3000, 24}}) {
+        const Bytes program = stamped_program(c.size);
+        for (int n = 1; n <= 35; ++n) {
+            disk.write("QX.EXE", program);
+            const InstallerRun r = run("", {"QX"}, "QXINSTAL_FAULTS=read=" + std::to_string(n));
+            const std::string what = std::to_string(c.size) + " bytes, read=" + std::to_string(n);
+            const bool refused = n <= c.reads || c.size < 4224;
+            EXPECT_EQ(r.status, refused ? 0 : 3) << what << r.errors;
+            EXPECT_EQ(holds(r.screen, "Can't read the file to be installed"), n <= c.reads) << what << r.screen;
+            EXPECT_EQ(holds(r.screen, "Too short"), n > c.reads && c.size < 4224) << what;
+            EXPECT_FALSE(holds(r.screen, "Wrong version ")) << what;
+            EXPECT_EQ(holds(r.screen, "QXINSTAL cancelled"), refused) << what;
+            EXPECT_EQ(disk.read("QX.EXE"), program) << what;
+        }
+    }
+}
+
 TEST_F(StartUpRun, AnOptionAsTheFirstWordMeansBothPromptsAreShown) {
     disk.write("QX.EXE", stamped_program());
     const InstallerRun r = run("\"QX\" RET", {"-LLX"});

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,9 +52,16 @@ public:
     TmuxServer(const TmuxServer&) = delete;
     TmuxServer& operator=(const TmuxServer&) = delete;
 
-    // A detached 100x30 pane that runs `command`.
-    bool start(const std::string& command) {
-        return tmux("new-session -d -x 100 -y 30 -s qx " + shell_quote(command)) == 0;
+    // A detached pane of `columns` x `rows` that runs `command`.
+    bool start(const std::string& command, int columns = 100, int rows = 30) {
+        return tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s qx " +
+                    shell_quote(command)) == 0;
+    }
+
+    // The pane's window takes the new size, as when the user drags a
+    // terminal window's border.
+    bool resize(int columns, int rows) {
+        return tmux("resize-window -t qx -x " + std::to_string(columns) + " -y " + std::to_string(rows)) == 0;
     }
 
     bool send_keys(const std::string& arguments) { return tmux("send-keys -t qx " + arguments) == 0; }
@@ -92,12 +101,32 @@ std::string from_line_of(const std::string& screen, const std::string& part) {
     return screen.substr(line_start == std::string::npos ? 0 : line_start + 1);
 }
 
+// The pane's rows, from the top.
+std::vector<std::string> pane_rows(const std::string& screen) {
+    std::vector<std::string> rows;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    return rows;
+}
+
+std::string pane_row(const std::string& screen, std::size_t row) {
+    const std::vector<std::string> rows = pane_rows(screen);
+    return row < rows.size() ? rows[row] : std::string();
+}
+
 bool has_install_prompt(const std::string& screen) {
     std::istringstream lines(screen);
     for (std::string line; std::getline(lines, line);)
         if (contains(line, "name of") && contains(line, "install")) return true;
     return false;
 }
+
+bool has_main_menu(const std::string& screen) { return contains(screen, "Enter your selection:"); }
+
+bool has_ended(const std::string& screen) { return contains(screen, "EXIT=") || contains(screen, "SIGNAL="); }
+
+constexpr const char* kBanner = "QXINSTAL  14 Mar 86";
+constexpr const char* kHelpPrompt = "Press any key to continue:";
 
 class TerminalUnderTmux : public ::testing::Test {
 protected:
@@ -112,28 +141,70 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
+    // A sample program file QX.EXE in the scratch folder; its bytes.
+    std::string make_program_file() {
+        const std::string command = shell_quote(QX_BUILD_DIR "/qxsample") + " program " +
+                                    shell_quote((folder_ / "QX.EXE").string());
+        if (std::system(command.c_str()) != 0) return {};
+        return file_text(folder_ / "QX.EXE");
+    }
+
+    // Starts qxinstal with `arguments` in a pane of its own. The pane's shell
+    // notes the terminal's modes before and after, and says how qxinstal
+    // ended: "EXIT=N" or, killed by a signal, "SIGNAL=N". A core dump is
+    // not wanted here. The process id of qxinstal is in qxinstal.pid.
+    // `term`, when given, is the terminal type that qxinstal is told.
+    bool start(TmuxServer& tmux, const std::string& arguments, int columns = 100, int rows = 30,
+               const std::string& term = {}) {
+        {
+            // perl (in every Debian) is the parent that can tell a death by
+            // a signal from an exit status of 128 + N.
+            const std::string report =
+                "my $pid = fork; if ($pid == 0) { exec @ARGV; exit 127 } "
+                "open(my $file, '>', 'qxinstal.pid') or die; print $file $pid; close $file; waitpid($pid, 0); "
+                "if ($? & 127) { printf \"SIGNAL=%d\\n\", $? & 127 } else { printf \"EXIT=%d\\n\", $? >> 8 }";
+            std::ofstream script(folder_ / "run.sh");
+            script << "cd " << shell_quote(folder_.string()) << " || exit 1\n"
+                   << "export LANG=C.UTF-8\n"
+                   << "ulimit -c 0\n"
+                   << (term.empty() ? "" : "export TERM=" + shell_quote(term) + "\n")
+                   << "stty -g > stty-before.txt\n"
+                   << "perl -e " << shell_quote(report) << " " << shell_quote(QX_BUILD_DIR "/qxinstal") << " "
+                   << arguments << "\n"
+                   << "stty -g > stty-after.txt\n"
+                   << "exec sleep 60\n";
+        }
+        return tmux.start("sh " + shell_quote((folder_ / "run.sh").string()), columns, rows);
+    }
+
+    pid_t installer_pid() {
+        std::ifstream file(folder_ / "qxinstal.pid");
+        pid_t pid = 0;
+        file >> pid;
+        return pid;
+    }
+
+    // The terminal's modes after the run are exactly those before it.
+    void expect_modes_as_before(TmuxServer& tmux) {
+        const fs::path after = folder_ / "stty-after.txt";
+        ASSERT_TRUE(tmux.wait_for(
+            [&after](const std::string&) { return fs::exists(after) && fs::file_size(after) > 0; }, 5s));
+        const std::string modes_before = file_text(folder_ / "stty-before.txt");
+        EXPECT_FALSE(modes_before.empty());
+        EXPECT_EQ(file_text(after), modes_before);
+    }
+
     fs::path folder_;
 };
 
 TEST_F(TerminalUnderTmux, MissingProgramFileCancelsAndLeavesTheTerminalAsItWas) {
-    const std::string program = QX_BUILD_DIR "/qxinstal";
-    {
-        std::ofstream script(folder_ / "run.sh");
-        script << "cd " << shell_quote(folder_.string()) << " || exit 1\n"
-               << "export LANG=C.UTF-8\n"
-               << "stty -g > stty-before.txt\n"
-               << shell_quote(program) << "\n"
-               << "echo \"EXIT=$?\"\n"
-               << "stty -g > stty-after.txt\n"
-               << "exec sleep 60\n";
-    }
     TmuxServer tmux;
-    ASSERT_TRUE(tmux.start("sh " + shell_quote((folder_ / "run.sh").string()))) << "tmux did not start";
+    ASSERT_TRUE(start(tmux, "")) << "tmux did not start";
 
     const auto banner_or_end = [](const std::string& screen) {
-        return contains(screen, "QXINSTAL  14 Mar 86") || contains(screen, "EXIT=");
+        return contains(screen, kBanner) || contains(screen, "EXIT=");
     };
-    if (!tmux.wait_for(banner_or_end, 10s) || !contains(tmux.pane(), "QXINSTAL  14 Mar 86"))
+    if (!tmux.wait_for(banner_or_end, 10s) || !contains(tmux.pane(), kBanner))
         GTEST_SKIP() << "qxinstal never showed its banner (is its start-up in place?); the pane showed:\n"
                      << tmux.pane();
     ASSERT_TRUE(tmux.wait_for(has_install_prompt, 10s)) << "no prompt for the file to install:\n" << tmux.pane();
@@ -157,18 +228,115 @@ TEST_F(TerminalUnderTmux, MissingProgramFileCancelsAndLeavesTheTerminalAsItWas) 
     EXPECT_TRUE(contains(screen, "EXIT=0")) << screen;
     // The last screen stays on the normal screen, above what the shell wrote.
     EXPECT_EQ(tmux.pane_format("#{alternate_on}"), "0\n");
-    const std::string last_screen = from_line_of(screen, "QXINSTAL  14 Mar 86");
+    const std::string last_screen = from_line_of(screen, kBanner);
     EXPECT_TRUE(contains(last_screen, "NOSUCH")) << screen;
     EXPECT_TRUE(contains(from_line_of(last_screen, "NOSUCH"), "QXINSTAL cancelled")) << screen;
     EXPECT_TRUE(contains(from_line_of(last_screen, "QXINSTAL cancelled"), "EXIT=0")) << screen;
 
-    // The terminal's modes are exactly as before the run.
-    const fs::path after = folder_ / "stty-after.txt";
-    ASSERT_TRUE(tmux.wait_for([&after](const std::string&) { return fs::exists(after) && fs::file_size(after) > 0; },
-                              5s));
-    const std::string modes_before = file_text(folder_ / "stty-before.txt");
-    EXPECT_FALSE(modes_before.empty());
-    EXPECT_EQ(file_text(after), modes_before);
+    expect_modes_as_before(tmux);
+}
+
+// Ways out from outside: a stop signal ends the run as a break does (status
+// 128 + N, the last screen kept); a crash signal ends the process by that
+// signal. Either way the terminal is as it was, and nothing is written.
+struct SignalCase {
+    std::string name;
+    int signal_number;
+    bool ends_the_run;  // else the process dies of the signal
+    std::string term;   // empty: the pane's own
+};
+
+// ctest shows this in the test's line.
+void PrintTo(const SignalCase& signal_case, std::ostream* out) { *out << signal_case.name; }
+
+class SignalUnderTmux : public TerminalUnderTmux, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalUnderTmux, GivesTheTerminalBack) {
+    const SignalCase& signal_case = GetParam();
+    const std::string program_file = make_program_file();
+    ASSERT_FALSE(program_file.empty()) << "qxsample made no program file";
+    TmuxServer tmux;
+    ASSERT_TRUE(start(tmux, "QX.EXE", 100, 30, signal_case.term)) << "tmux did not start";
+    ASSERT_TRUE(tmux.wait_for(has_main_menu, 10s)) << "no main menu:\n" << tmux.pane();
+    ASSERT_EQ(tmux.pane_format("#{keypad_cursor_flag} #{keypad_flag}"), "1 1\n");
+    const pid_t pid = installer_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, signal_case.signal_number), 0);
+
+    ASSERT_TRUE(tmux.wait_for(has_ended, 10s)) << "qxinstal did not end:\n" << tmux.pane();
+    const std::string screen = tmux.pane();
+    if (signal_case.ends_the_run) {
+        EXPECT_TRUE(contains(screen, "EXIT=" + std::to_string(128 + signal_case.signal_number))) << screen;
+        EXPECT_TRUE(contains(from_line_of(screen, "Enter your selection:"), "EXIT=")) << screen;
+    } else {
+        EXPECT_TRUE(contains(screen, "SIGNAL=" + std::to_string(signal_case.signal_number))) << screen;
+    }
+    // Only the reset sequences were written, no padding marks of their
+    // terminal descriptions ("$<2>").
+    EXPECT_FALSE(contains(screen, "$<")) << screen;
+    // The normal screen, keypad mode off (cursor keys and keypad), cursor shown.
+    EXPECT_EQ(tmux.pane_format("#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}"),
+              "0 0 0 1\n");
+    expect_modes_as_before(tmux);
+    EXPECT_EQ(file_text(folder_ / "QX.EXE"), program_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalUnderTmux,
+                         ::testing::Values(SignalCase{"Quit", SIGQUIT, true, ""},
+                                           SignalCase{"Term", SIGTERM, true, ""},
+                                           SignalCase{"Segv", SIGSEGV, false, ""},
+                                           SignalCase{"Abrt", SIGABRT, false, ""},
+                                           SignalCase{"SegvOnVt100", SIGSEGV, false, "vt100"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& case_info) { return case_info.param.name; });
+
+// A terminal one row short shows rows 0 to 23, or rows 1 to 24 while the
+// cursor is on row 24; 25 rows show all; fewer than 24 get the notice.
+TEST_F(TerminalUnderTmux, EightyByTwentyFourKeepsTheCursorRowInView) {
+    ASSERT_FALSE(make_program_file().empty()) << "qxsample made no program file";
+    TmuxServer tmux;
+    ASSERT_TRUE(start(tmux, "QX.EXE", 80, 24)) << "tmux did not start";
+    ASSERT_TRUE(tmux.wait_for([](const std::string& screen) { return contains(screen, kBanner); }, 10s))
+        << "no banner at 80x24:\n"
+        << tmux.pane();
+
+    // The main menu's prompt is on row 14: rows 0 to 23.
+    ASSERT_TRUE(tmux.wait_for(has_main_menu, 10s)) << "no main menu:\n" << tmux.pane();
+    EXPECT_EQ(pane_row(tmux.pane(), 0), "Installation Menu") << tmux.pane();
+
+    // The help screen's prompt is on row 24: rows 1 to 24, the title above.
+    const auto help_prompt_on_last_row = [](std::size_t last_row) {
+        return [last_row](const std::string& screen) { return pane_row(screen, last_row) == kHelpPrompt; };
+    };
+    ASSERT_TRUE(tmux.send_keys("?"));
+    ASSERT_TRUE(tmux.wait_for(help_prompt_on_last_row(23), 5s)) << "the help prompt is not in view:\n"
+                                                                << tmux.pane();
+    EXPECT_FALSE(contains(tmux.pane(), "Installation Menu - Help")) << tmux.pane();
+
+    // Grown to 25 rows, all 25 show.
+    ASSERT_TRUE(tmux.resize(80, 25));
+    ASSERT_TRUE(tmux.wait_for(help_prompt_on_last_row(24), 5s)) << "not all 25 rows at 80x25:\n" << tmux.pane();
+    EXPECT_EQ(pane_row(tmux.pane(), 0), "Installation Menu - Help") << tmux.pane();
+
+    // Below 24 rows, the notice; and back at 24 the window again.
+    ASSERT_TRUE(tmux.resize(80, 23));
+    ASSERT_TRUE(tmux.wait_for(
+        [](const std::string& screen) { return contains(screen, "needs a terminal of at least 80x24"); }, 5s))
+        << "no notice at 80x23:\n"
+        << tmux.pane();
+    ASSERT_TRUE(tmux.resize(80, 24));
+    ASSERT_TRUE(tmux.wait_for(help_prompt_on_last_row(23), 5s)) << "the help prompt is not back:\n" << tmux.pane();
+
+    // Any key goes back to the menu, rows 0 to 23 again; ^C leaves.
+    ASSERT_TRUE(tmux.send_keys("Space"));
+    ASSERT_TRUE(tmux.wait_for(
+        [](const std::string& screen) { return has_main_menu(screen) && pane_row(screen, 0) == "Installation Menu"; },
+        5s))
+        << "no main menu after the help:\n"
+        << tmux.pane();
+    ASSERT_TRUE(tmux.send_keys("C-c"));
+    ASSERT_TRUE(tmux.wait_for(has_ended, 10s)) << "qxinstal did not end:\n" << tmux.pane();
+    EXPECT_TRUE(contains(tmux.pane(), "EXIT=0")) << tmux.pane();
+    expect_modes_as_before(tmux);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "run/put_back.h"
+
+#include <algorithm>
+#include <span>
+
+namespace qx::run {
+namespace {
+
+enum class Mending : bool { off, on };
+
+// Compares the program file's first 33 records with the originals; with
+// mending on, writes the original over each that differs or cannot be read.
+// True when every record was read and none differed.
+bool matches_original(RunState& state, Mending mending) {
+    RecordFiles& files = state.files;
+    FileBlock& program = state.program;
+    if (!files.open(program)) return false;
+    const std::span<const std::uint8_t> originals(state.original_records);
+    std::array<std::uint8_t, kRecordSize> record{};
+    bool same = true;
+    for (std::uint32_t r = 0; r < kImageRecords; ++r) {
+        const auto original = originals.subspan(r * kRecordSize).first<kRecordSize>();
+        program.set_record_number(r);
+        if (files.read(program, record) && std::ranges::equal(record, original)) continue;
+        same = false;
+        if (mending == Mending::on) files.write(program, original);
+    }
+    // Whatever this close says, the pass that follows a mending one reads
+    // what reached the disk.
+    files.release(program);
+    return same;
+}
+
+}  // namespace
+
+bool put_back_original_records(RunState& state) {
+    state.files.release(state.program);
+    return matches_original(state, Mending::on) || matches_original(state, Mending::off);
+}
+
+}  // namespace qx::run
