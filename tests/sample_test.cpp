@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,6 +210,8 @@ struct OverlayCase {
     int groups;
     std::size_t names;
 };
+
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.groups << " groups"; }
 
 class SampleOverlay : public ::testing::TestWithParam<OverlayCase> {};
 
