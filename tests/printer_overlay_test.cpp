@@ -223,6 +223,14 @@ TEST_F(PrinterOverlay, TheSecondGroupAloneStartsRightAfterTheNewDirectory) {
     EXPECT_EQ(o.files.at("QXPRINT.OVR"), expected);
 }
 
+TEST_F(PrinterOverlay, AnOverlayWithoutATypeGetsItsNameBackAndAKeepsTheBakType) {
+    const Bytes old = build({kAlpha, kBeta, kGamma});
+    disk.write("drivers", old);  // host names are matched whatever their case
+    const Outcome o = run(keys("DRIVERS", "3"));
+    EXPECT_TRUE(shows(o, kComplete)) << o.screen;
+    EXPECT_EQ(o.files, (Files{{"DRIVERS", build({kGamma})}, {"DRIVERS.BAK", old}}));
+}
+
 TEST_F(PrinterOverlay, ListsOneNumberedLinePerGroupWithEveryNameOfIt) {
     std::vector<Group> groups = many_groups(11, 1);
     groups[9] = kGamma;
