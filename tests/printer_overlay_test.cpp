@@ -371,6 +371,7 @@ TEST_P(Fault, EndsWithItsMessageAndTheOldOverlayIntact) {
 INSTANTIATE_TEST_SUITE_P(
     Services, Fault,
     ::testing::Values(
+        FaultCase{"Open", "open=1", "Can't find that printer overlay.", false, {{"QXPRINT.OVR", kOld}}},
         FaultCase{"Create", "create=1", "Can't create the new printer overlay. Nothing has been changed.", false,
                   {{"QXPRINT.OVR", kOld}}},
         FaultCase{"FirstWrite", "write=1", kCannotStore, false, {{"QXPRINT.OVR", kOld}}},
