@@ -65,7 +65,11 @@ public:
     std::uint8_t read_command_key();
     bool key_waiting();
     std::uint8_t read_menu_key();
+    // An extended key answers no; its scan code is dropped with it.
     bool yes_no();
+    // Reads and drops the scan code that DOS gives after an extended key (a
+    // key read as 0), so that the scan code never counts as a key of its own.
+    void drop_scan_code(std::uint8_t key);
     // Reads a line of at most `maximum` characters (cut to 80) into the line
     // buffer and returns its length.
     int line_input(int maximum);

@@ -34,12 +34,17 @@ std::uint8_t Console::read_menu_key() {
 
 bool Console::yes_no() {
     const std::uint8_t key = capitalise(read_command_key());
+    drop_scan_code(key);
     const std::span<const std::uint8_t> space = data_.data_space;
     const std::uint8_t yes = data_.answer_letters < space.size() ? space[data_.answer_letters] : 'Y';
     const std::uint8_t no = data_.answer_letters + 1u < space.size() ? space[data_.answer_letters + 1u] : 'N';
     const bool answer = key == yes;
     character_output(answer ? yes : no);
     return answer;
+}
+
+void Console::drop_scan_code(std::uint8_t key) {
+    if (key == 0) read_key();
 }
 
 }  // namespace qx::console

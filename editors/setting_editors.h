@@ -13,6 +13,14 @@ void item_editor(script::Machine& m);
 // pointer at it.
 void address_patcher(script::Machine& m);
 
+// Shows the valid disk drives (LGLDRV) and lets the user enter a new list,
+// drive by drive.
+void disk_drives(script::Machine& m);
+
+// After a warning and a yes, copies the supplied defaults of the built-in
+// copy over the whole user area, UDATE to its end.
+void reset_settings(script::Machine& m);
+
 // Prints the name of the printer output device whose code is the byte at
 // the patch pointer (LST, AUX, LPT1 to LPT3, COM1, COM2).
 void printer_device_name(script::Machine& m);

@@ -316,6 +316,16 @@ std::optional<FileHandle> DosFiles::handle_create(std::string_view dos_path) {
     return impl_->attach_handle(impl_->create_file(*name));
 }
 
+std::optional<FileHandle> DosFiles::handle_create_new(std::string_view dos_path) {
+    if (impl_->injected_fault(FileService::create)) return std::nullopt;
+    const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
+    if (!name || dos_names::has_wildcard(*name)) return std::nullopt;
+    const std::string* drive_folder = impl_->folder(name->drive);
+    const std::optional<std::string> host_name = dos_names::host_name_for_new_file(*name);
+    if (!drive_folder || !host_name || dos_folder::name_taken(*drive_folder, *name)) return std::nullopt;
+    return impl_->attach_handle(host_io::create_new(dos_folder::path_in(*drive_folder, *host_name)));
+}
+
 std::optional<std::size_t> DosFiles::handle_read(FileHandle handle, std::span<std::uint8_t> buffer) {
     if (impl_->injected_fault(FileService::read)) return std::nullopt;
     const std::optional<int> descriptor = impl_->settled_descriptor(handle);

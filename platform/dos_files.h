@@ -98,6 +98,9 @@ public:
     // --- Handle services on DOS paths such as "C:\CONFIG.SYS" (root only). ---
     std::optional<FileHandle> handle_open(std::string_view dos_path, HandleAccess access);
     std::optional<FileHandle> handle_create(std::string_view dos_path);
+    // Creates the file only when the drive's folder holds no entry of that
+    // name at all (a file, a folder, anything): it never empties a file.
+    std::optional<FileHandle> handle_create_new(std::string_view dos_path);
     std::optional<std::size_t> handle_read(FileHandle handle, std::span<std::uint8_t> buffer);
     // Writes all of the bytes or fails.
     bool handle_write(FileHandle handle, std::span<const std::uint8_t> bytes);

@@ -46,4 +46,14 @@ std::optional<Entry> first_match(const std::string& folder, const FcbFileName& p
     return std::nullopt;
 }
 
+bool name_taken(const std::string& folder, const FcbFileName& name) {
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) return true;
+    while (const dirent* item = readdir(dir.get())) {
+        const std::optional<FcbFileName> dos_name = dos_names::from_host_name(item->d_name);
+        if (dos_name && dos_names::matches(name, *dos_name)) return true;
+    }
+    return false;
+}
+
 }  // namespace qx::platform::dos_folder

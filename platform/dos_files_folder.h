@@ -20,6 +20,11 @@ struct Entry {
 // so it is the one a name without "?" designates.
 std::optional<Entry> first_match(const std::string& folder, const FcbFileName& pattern);
 
+// Whether any entry of the folder (a file, a folder, anything) has the DOS
+// name `name` (no "?"); true as well when the folder cannot be listed, so
+// that a caller that creates only under a free name never creates then.
+bool name_taken(const std::string& folder, const FcbFileName& name);
+
 // The host path of an entry of the folder.
 std::string path_in(const std::string& folder, const std::string& host_name);
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/host_batch.h"
 #include "platform/host_options.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
 
     const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
     if (!faults) return host_error(error);
+
+    if (is_batch(*options)) return run_batch_use(*options, std::move(*drives), *faults);
 
     if (options->key_file) {
         if (const std::optional<std::string> clash = snapshot_file_clash(*options)) return host_error(*clash);

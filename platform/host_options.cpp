@@ -40,6 +40,7 @@ public:
         }
         options_.dos_words.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
         if (!options_.help && !options_.version && !check_scripted_options()) return std::nullopt;
+        if (!options_.help && !options_.version && !check_batch_options()) return std::nullopt;
         return std::move(options_);
     }
 
@@ -63,7 +64,7 @@ private:
             return true;
         }
         if (name != "--drive" && name != "--current-drive" && name != "--keys" && name != "--screen" &&
-            name != "--trace") {
+            name != "--trace" && name != "--apply" && name != "--save" && name != "--output") {
             return fail("unknown option " + std::string(name));
         }
         std::string value;
@@ -77,6 +78,16 @@ private:
         if (name == "--drive") return read_drive(value);
         if (name == "--current-drive") return read_current_drive(value);
         if (value.empty()) return fail(std::string(name) + " needs a file name");
+        if (name == "--apply") {
+            options_.apply_files.push_back(value);
+            return true;
+        }
+        if (name == "--save" || name == "--output") {
+            std::optional<std::string>& slot = name == "--save" ? options_.save_file : options_.output_name;
+            if (slot) return fail(std::string(name) + " may be given only once");
+            slot = value;
+            return true;
+        }
         if (name == "--keys") options_.key_file = value;
         else if (name == "--screen") options_.screen_file = value;
         else options_.trace_file = value;
@@ -124,6 +135,24 @@ private:
         return true;
     }
 
+    // Batch use takes one DOS word, the program file's name, and no screen,
+    // keys or DOS options.
+    bool check_batch_options() {
+        if (!is_batch(options_)) {
+            if (options_.output_name) return fail("--output needs --apply: it names the copy that batch use writes");
+            return true;
+        }
+        if (options_.output_name && options_.apply_files.empty())
+            return fail("--output needs --apply: it names the copy that batch use writes");
+        if (options_.key_file || options_.screen_file || options_.trace_file || options_.attributes)
+            return fail("--apply and --save run without a screen or keys: --keys, --screen, --trace and --attrs "
+                        "cannot go with them");
+        if (options_.dos_words.empty()) return fail("--apply and --save need the program file's DOS name");
+        if (options_.dos_words.size() > 1 || options_.dos_words[0].starts_with("-"))
+            return fail("--apply and --save take the program file's DOS name alone, without DOS options");
+        return true;
+    }
+
     std::span<const std::string> words_;
     std::string& error_;
     std::size_t next_ = 0;
@@ -157,10 +186,19 @@ std::string host_usage_text() {
            "                       (for both, - is standard output)\n"
            "  --attrs              snapshots also hold every cell's attribute\n"
            "\n"
+           "Batch use, without the menus (one DOS word, the program file's name):\n"
+           "  --apply FILE         apply the patch file FILE (- is standard input);\n"
+           "                       may repeat; then check and write back as finishing\n"
+           "                       does\n"
+           "  --output DOSNAME     with --apply: write a separate copy under DOSNAME\n"
+           "  --save FILE          save the whole user area as a patch file (- is\n"
+           "                       standard output, without the Ctrl-Z fill)\n"
+           "\n"
            "A value may also follow its option after \"=\", as in --keys=FILE.\n"
            "\n"
-           "Exit status: 0 at the program's own ends, 2 for a host-side error,\n"
-           "3 when a key script runs out of keys.\n";
+           "Exit status: 0 at the program's own ends, 1 when batch use fails (nothing\n"
+           "is written then), 2 for a host-side error, 3 when a key script runs out\n"
+           "of keys.\n";
 }
 
 }  // namespace qx::platform

@@ -25,6 +25,10 @@ struct HostOptions {
     bool attributes = false;                                            // --attrs
     bool help = false;                                                  // --help
     bool version = false;                                               // --version
+    // Batch use: no screen, no keys.
+    std::vector<std::string> apply_files;  // --apply, in order ("-" is stdin)
+    std::optional<std::string> save_file;   // --save ("-" is stdout)
+    std::optional<std::string> output_name; // --output, a DOS name
     std::vector<std::string> dos_words;  // what follows the host options
 };
 
@@ -33,6 +37,9 @@ struct HostOptions {
 // error, returns nullopt and sets `error` to a message for the user.
 // `--name=value` is accepted as well as `--name value`.
 std::optional<HostOptions> parse_host_options(std::span<const std::string> words, std::string& error);
+
+// Whether the options ask for batch use.
+inline bool is_batch(const HostOptions& options) { return !options.apply_files.empty() || options.save_file; }
 
 // The text --help prints.
 std::string host_usage_text();

@@ -85,21 +85,24 @@ bool stopped_before_the_end(const TransferResult& read, std::uint32_t file_size)
 }
 
 void load_program_file(RunState& state) {
-    if (!state.files.open(state.program)) {
-        state.console.print(data::pos::cannot_find);
-        cancel_exit(state.console);
-    }
+    const std::optional<std::uint16_t> problem = program_file_problem(state);
+    if (!problem) return;
+    state.console.print(*problem);
+    cancel_exit(state.console);
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> program_file_problem(RunState& state) {
+    if (!state.files.open(state.program)) return data::pos::cannot_find;
     state.patch_pointer = 0;
     const TransferResult read = state.files.read_records(state.program, state.image, kImageRecords);
     const std::uint32_t file_size = state.program.fcb.file_size;
     // Only read: nothing can be lost at this close, and the file must open
     // afresh at the end whatever the system answers now.
     state.files.release(state.program);
-    if (stopped_before_the_end(read, file_size)) {
-        // A record left unread would go back to the file as zeros.
-        state.console.print(data::pos::cannot_read);
-        cancel_exit(state.console);
-    }
+    // A record left unread would go back to the file as zeros.
+    if (stopped_before_the_end(read, file_size)) return data::pos::cannot_read;
     bool fits = true;
     for (const userarea::VersionStamp& stamp : userarea::kVersionStamps) {
         const std::size_t at = stamp.address + userarea::kImageOffset;
@@ -108,20 +111,13 @@ void load_program_file(RunState& state) {
             break;
         }
     }
-    if (!fits) {
-        state.console.print(data::pos::wrong_version);
-        cancel_exit(state.console);
-    }
-    if (file_size < static_cast<std::uint32_t>(kImageSize)) {
-        // Writing back always rewrites 33 whole records; a shorter file would
-        // grow by bytes that were never in it.
-        state.console.print(data::pos::too_short);
-        cancel_exit(state.console);
-    }
+    if (!fits) return data::pos::wrong_version;
+    // Writing back always rewrites 33 whole records; a shorter file would
+    // grow by bytes that were never in it.
+    if (file_size < static_cast<std::uint32_t>(kImageSize)) return data::pos::too_short;
     state.original_records = state.image;
+    return std::nullopt;
 }
-
-}  // namespace
 
 void read_options(const platform::ProgramPrefix& prefix, console::ConsoleState& console) {
     const std::size_t count = std::min<std::size_t>(prefix.tail[0], prefix.tail.size() - 2);

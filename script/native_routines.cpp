@@ -19,6 +19,20 @@ NativeFunction native_function(std::uint16_t number) {
         return &editors::item_editor;
     case NativeRoutine::address_patcher:
         return &editors::address_patcher;
+    case NativeRoutine::auto_patcher:
+        return &filetools::auto_patcher;
+    case NativeRoutine::save_function_keys:
+        return &filetools::save_function_keys;
+    case NativeRoutine::save_colors:
+        return &filetools::save_colors;
+    case NativeRoutine::save_settings:
+        return &filetools::save_settings;
+    case NativeRoutine::disk_drives:
+        return &editors::disk_drives;
+    case NativeRoutine::config_sys_check:
+        return &filetools::config_sys_check;
+    case NativeRoutine::reset_settings:
+        return &editors::reset_settings;
     case NativeRoutine::printer_device_name:
         return &editors::printer_device_name;
     case NativeRoutine::busy_test_switch:

@@ -14,10 +14,17 @@ enum class NativeRoutine : std::uint16_t {
     not_yet_available = 2,  // a tool of a later version: says so and returns
     item_editor = 3,        // shows and changes the bytes from the patch pointer on
     address_patcher = 4,    // asks for an address and points the patch pointer at it
-    printer_device_name = 5,         // prints the output device named by the byte at the patch pointer
-    busy_test_switch = 6,            // turns the printer busy test ON or OFF
-    function_key_labels_switch = 7,  // turns the on-screen function key labels ON or OFF
-    printer_overlay = 8,             // builds a smaller printer overlay of the drivers kept
+    auto_patcher = 5,       // applies a patch file to the user area
+    save_function_keys = 6, // saves the function keys and their labels as a patch file
+    save_colors = 7,        // saves the colour table as a patch file
+    save_settings = 8,      // saves the whole user area, or chosen items, as a patch file
+    disk_drives = 9,        // shows the valid disk drives and takes a new list
+    config_sys_check = 10,  // makes sure that the boot disk's CONFIG.SYS says FILES=20
+    reset_settings = 11,    // puts the supplied defaults back into the whole user area
+    printer_device_name = 12,        // prints the output device named by the byte at the patch pointer
+    busy_test_switch = 13,           // turns the printer busy test ON or OFF
+    function_key_labels_switch = 14, // turns the on-screen function key labels ON or OFF
+    printer_overlay = 15,            // builds a smaller printer overlay of the drivers kept
 };
 
 struct NativeInfo {
@@ -25,11 +32,18 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 8> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 15> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
     {NativeRoutine::address_patcher, "address_patcher"},
+    {NativeRoutine::auto_patcher, "auto_patcher"},
+    {NativeRoutine::save_function_keys, "save_function_keys"},
+    {NativeRoutine::save_colors, "save_colors"},
+    {NativeRoutine::save_settings, "save_settings"},
+    {NativeRoutine::disk_drives, "disk_drives"},
+    {NativeRoutine::config_sys_check, "config_sys_check"},
+    {NativeRoutine::reset_settings, "reset_settings"},
     {NativeRoutine::printer_device_name, "printer_device_name"},
     {NativeRoutine::busy_test_switch, "busy_test_switch"},
     {NativeRoutine::function_key_labels_switch, "function_key_labels_switch"},

@@ -68,10 +68,12 @@ TEST(ConsoleKeys, AnExtendedKeyReadsAsZeroThenItsScanCode) {
 }
 
 TEST(ConsoleKeys, YesOnlyForY) {
-    ConsoleInput in("y Y RET n SPACE");
-    const std::vector<bool> answers{true, true, false, false, false};
+    // An extended key answers no, and its scan code (0x48, "H") is no answer
+    // to the next question.
+    ConsoleInput in("y Y RET n SPACE UP y");
+    const std::vector<bool> answers{true, true, false, false, false, false, true};
     for (const bool expected : answers) EXPECT_EQ(in.console.yes_no(), expected);
-    EXPECT_EQ(in.machine.row(0), "YYNNN");
+    EXPECT_EQ(in.machine.row(0), "YYNNNNY");
     ConsoleInput cancel("^C");
     EXPECT_THROW(cancel.console.yes_no(), CancelRequested);
 }

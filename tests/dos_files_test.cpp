@@ -875,6 +875,30 @@ TEST_F(DosFilesTest, HandleCreateAndAccessModes) {
     }
 }
 
+FaultPlan plan(std::string_view text);
+
+TEST_F(DosFilesTest, CreateNewNeverTakesANameThatIsThere) {
+    put(c("config.sys"), "kept");
+    fs::create_directory(c("autoexec.bat"));  // a folder of the name, in another case
+    fs::create_directory(c("NEW"));
+    DosFiles files(drives(), plan("create=4"));
+    EXPECT_FALSE(files.handle_create_new("C:\\CONFIG.SYS"));
+    EXPECT_FALSE(files.handle_create_new("C:\\AUTOEXEC.BAT"));
+    EXPECT_FALSE(files.handle_create_new("C:\\NEW?.SYS")) << "no wildcards";
+    // The fourth create is the injected fault: create-new counts as a create.
+    EXPECT_FALSE(files.handle_create_new("C:\\OTHER.SYS"));
+    EXPECT_EQ(contents(c("config.sys")), "kept");
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"config.sys", "autoexec.bat", "NEW"}));
+
+    DosFiles fresh(drives(), {});
+    const std::optional<FileHandle> created = fresh.handle_create_new("c:\\new.sys");
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(fresh.handle_write(*created, bytes_of("new")));
+    EXPECT_TRUE(fresh.handle_close(*created));
+    EXPECT_EQ(contents(c("NEW.SYS")), "new");
+    EXPECT_FALSE(fresh.handle_create_new("D:\\NEW.SYS")) << "no disk in D";
+}
+
 TEST_F(DosFilesTest, HandlePathsNameTheRootOfADriveOnly) {
     put(c("CONFIG.SYS"), "root");
     fs::create_directory(c("SUB"));

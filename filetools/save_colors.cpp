@@ -1,0 +1,14 @@
+// Save Colors: the colour table as a patch file of one line.
+#include "data/data_space.h"
+#include "filetools/file_tools.h"
+#include "filetools/settings_file.h"
+
+namespace qx::filetools {
+
+void save_colors(script::Machine& m) {
+    SettingsFile file(m);
+    if (!file.create(data::pos::save_colors_screen)) return;
+    file.finish(write_colors(file.writer(), m.run_state().image));
+}
+
+}  // namespace qx::filetools

@@ -1,0 +1,248 @@
+#include "platform/host_batch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+#include "platform/program_loader.h"
+#include "platform/termination.h"
+#include "platform/text_screen.h"
+#include "run/batch.h"
+#include "run/run_state.h"
+
+namespace qx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFailedStatus = 1;
+constexpr int kHostErrorStatus = 2;
+constexpr int kInternalErrorStatus = 70;
+constexpr std::uint8_t kEndOfText = 0x1A;
+
+void say(const std::string& text) { std::cerr << text << '\n'; }
+
+// A batch run reads no keys: a wait for one is a fault of the program.
+class NoKeysFrontEnd final : public FrontEnd {
+public:
+    void poll(KeyBuffer&) override {}
+    void wait(KeyBuffer&, const TextScreen&) override { terminate_program(kInternalErrorStatus); }
+    void busy_wait(std::uint32_t, const TextScreen&) override {}
+    void finish(int, const TextScreen&) override {}
+};
+
+// A patch file on the host, read a block of records at a time; a short last
+// record is filled with zeros.
+class HostFileSource final : public filetools::RecordSource {
+public:
+    HostFileSource(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
+    ~HostFileSource() {
+        if (owned_) ::close(descriptor_);
+    }
+    HostFileSource(const HostFileSource&) = delete;
+    HostFileSource& operator=(const HostFileSource&) = delete;
+
+    Result read(std::span<std::uint8_t, filetools::kPatchBlockSize> buffer) override {
+        std::size_t got = 0;
+        while (!ended_ && got < buffer.size()) {
+            const ssize_t n = ::read(descriptor_, buffer.data() + got, buffer.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ended_ = true;
+                return {0, true};
+            }
+            if (n == 0) ended_ = true;
+            got += static_cast<std::size_t>(n);
+        }
+        const std::size_t records = (got + filetools::kPatchRecordSize - 1) / filetools::kPatchRecordSize;
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(records * filetools::kPatchRecordSize), 0);
+        return {static_cast<int>(records), false};
+    }
+
+private:
+    int descriptor_;
+    bool owned_;
+    bool ended_ = false;
+};
+
+class MemorySink final : public filetools::RecordSink {
+public:
+    bool write(std::span<const std::uint8_t, filetools::kPatchRecordSize> record) override {
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(descriptor, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The saved settings: held in memory, staged in a new file beside the
+// target, and put in the target's place by a rename once all else is done,
+// so that a failed run leaves the target as it was.
+class BatchSave final : public run::BatchHost {
+public:
+    explicit BatchSave(std::optional<std::string> target) : target_(std::move(target)) {}
+    ~BatchSave() { discard_save(); }
+    BatchSave(const BatchSave&) = delete;
+    BatchSave& operator=(const BatchSave&) = delete;
+
+    void message(std::string_view line) override { std::cerr << line << '\n'; }
+    filetools::RecordSink& save_sink() override { return sink_; }
+
+    bool stage_save() override {
+        if (!target_ || *target_ == "-") return true;
+        const fs::path target(*target_);
+        std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
+                              ("." + target.filename().string() + ".XXXXXX");
+        const int descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0) return fail_save(std::strerror(errno));
+        staged_ = pattern;
+        // The mode a new file would get, or the one the target has.
+        struct stat existing {};
+        mode_t mode = 0666 & ~current_umask();
+        if (::stat(target_->c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+        const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
+        const int error = errno;
+        if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
+        return true;
+    }
+
+    bool commit_save() override {
+        if (!target_) return true;
+        if (*target_ == "-") {
+            // Standard output gets the text without the Ctrl-Z fill.
+            std::size_t length = sink_.bytes.size();
+            while (length > 0 && sink_.bytes[length - 1] == kEndOfText) --length;
+            std::cout.write(reinterpret_cast<const char*>(sink_.bytes.data()), static_cast<std::streamsize>(length));
+            std::cout.flush();
+            if (!std::cout) return fail_save("standard output cannot be written");
+            return true;
+        }
+        if (::rename(staged_->c_str(), target_->c_str()) != 0) return fail_save(std::strerror(errno));
+        staged_.reset();
+        return true;
+    }
+
+    void discard_save() override {
+        if (staged_) ::unlink(staged_->c_str());
+        staged_.reset();
+    }
+
+private:
+    static mode_t current_umask() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+
+    bool fail_save(const std::string& why) {
+        say("qxinstal: --save " + *target_ + ": " + why);
+        discard_save();
+        return false;
+    }
+
+    std::optional<std::string> target_;
+    std::optional<std::string> staged_;
+    MemorySink sink_;
+};
+
+// The DOS name of --output, as a name to create: no "?" and no blank name.
+std::optional<FcbFileName> output_name(const std::string& word) {
+    const FcbFileName name = parse_dos_file_name(word);
+    if (name.name[0] == ' ') return std::nullopt;
+    for (const std::uint8_t c : name.name)
+        if (c == '?') return std::nullopt;
+    for (const std::uint8_t c : name.type)
+        if (c == '?') return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults) {
+    std::optional<FcbFileName> output;
+    if (options.output_name) {
+        output = output_name(*options.output_name);
+        if (!output) {
+            say("qxinstal: --output " + *options.output_name + ": not a DOS name a file can be created under");
+            return kHostErrorStatus;
+        }
+    }
+    if (options.save_file && *options.save_file != "-") {
+        std::error_code code;
+        if (fs::is_directory(*options.save_file, code)) {
+            say("qxinstal: --save " + *options.save_file + ": it is a folder");
+            return kFailedStatus;
+        }
+    }
+
+    // Every patch file is opened before anything else is done.
+    std::deque<HostFileSource> sources;
+    std::vector<run::BatchPatchFile> patches;
+    for (const std::string& path : options.apply_files) {
+        if (path == "-") {
+            sources.emplace_back(STDIN_FILENO, false);
+        } else {
+            const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status {};
+            if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+                ::close(descriptor);
+                say("qxinstal: --apply " + path + ": it is a folder");
+                return kFailedStatus;
+            }
+            if (descriptor < 0) {
+                say("qxinstal: --apply " + path + ": " + std::strerror(errno));
+                return kFailedStatus;
+            }
+            sources.emplace_back(descriptor, true);
+        }
+        patches.push_back({sources.back(), path});
+    }
+
+    TextScreen screen;
+    NoKeysFrontEnd front_end;
+    int status = kInternalErrorStatus;
+    try {
+        Keyboard keyboard(front_end, screen);
+        DosFiles files(std::move(drives), faults);
+        Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
+        run::RunState state(pc);
+        BatchSave save(options.save_file);
+        run::BatchJob job;
+        job.program = parse_dos_file_name(options.dos_words.front());
+        job.output = output;
+        job.patches = patches;
+        job.save = options.save_file.has_value();
+        status = run::run_batch(state, job, save);
+    } catch (const ProgramTermination& termination) {
+        status = termination.status;
+    } catch (const std::exception& exception) {
+        say(std::string("qxinstal: internal error: ") + exception.what());
+    }
+    return status;
+}
+
+}  // namespace qx::platform

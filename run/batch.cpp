@@ -1,0 +1,163 @@
+#include "run/batch.h"
+
+#include <array>
+#include <charconv>
+
+#include "data/data_space.h"
+#include "filetools/patch_file.h"
+#include "filetools/settings_text.h"
+#include "platform/cp437.h"
+#include "run/file_names.h"
+#include "run/finish_checks.h"
+#include "run/start_up.h"
+#include "run/write_back.h"
+
+namespace qx::run {
+namespace {
+
+constexpr std::uint8_t kClearScreen = 0x1A;
+
+class NoProgress final : public filetools::PatchProgress {
+public:
+    void next_line() override {}
+};
+
+// A message line built in a fixed buffer; what does not fit is cut off.
+class MessageLine {
+public:
+    MessageLine& add(std::string_view text) {
+        for (const char c : text) add_char(c);
+        return *this;
+    }
+    MessageLine& add(std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t c : bytes) add_char(static_cast<char>(c));
+        return *this;
+    }
+    MessageLine& add(std::uint32_t number) {
+        std::array<char, 10> digits{};
+        const auto [end, error] = std::to_chars(digits.begin(), digits.end(), number);
+        if (error == std::errc{}) add(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+        return *this;
+    }
+    std::string_view text() const { return {buffer_.data(), length_}; }
+
+private:
+    void add_char(char c) {
+        if (length_ < buffer_.size()) buffer_[length_++] = c;
+    }
+    std::array<char, 1024> buffer_{};
+    std::size_t length_ = 0;
+};
+
+// The console's messages go to a screen that nobody sees; each step that
+// can print starts on a clear screen, and what it printed is handed on.
+class ScreenMessages {
+public:
+    ScreenMessages(RunState& state, BatchHost& host) : state_(state), host_(host) {}
+
+    void clear() { state_.console.character_output(kClearScreen); }
+
+    void hand_on() {
+        const platform::TextScreen& screen = state_.pc.screen;
+        for (int row = 0; row < platform::kScreenRows; ++row) {
+            MessageLine line;
+            line.add("qxinstal: ");
+            int last = -1;
+            for (int column = 0; column < platform::kScreenColumns; ++column)
+                if (screen.cell(row, column).character > ' ') last = column;
+            for (int column = 0; column <= last; ++column) {
+                line.add(platform::cp437_utf8(screen.cell(row, column).character));
+            }
+            if (last >= 0) host_.message(line.text());
+        }
+        clear();
+    }
+
+private:
+    RunState& state_;
+    BatchHost& host_;
+};
+
+bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& host) {
+    NoProgress quiet;
+    const filetools::PatchRun run =
+        filetools::apply_patch_text(file.source, state.work_buffer, state.image, state.patch_pointer,
+                                    state.console.line(), quiet);
+    MessageLine line;
+    line.add(file.name).add(":");
+    switch (run.status) {
+    case filetools::PatchRunStatus::complete:
+        return true;
+    case filetools::PatchRunStatus::read_failed:
+        host.message(line.add(" cannot be read to its end").text());
+        return false;
+    case filetools::PatchRunStatus::syntax_error:
+        host.message(line.add(run.line.number).add(": ").add(run.line.characters()).text());
+        return false;
+    case filetools::PatchRunStatus::outside_image:
+        host.message(line.add(run.line.number).add(": ").add(run.line.characters()).text());
+        MessageLine reason;
+        reason.add(file.name).add(":").add(run.line.number).add(
+            ": the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)");
+        host.message(reason.text());
+        return false;
+    }
+    return false;
+}
+
+bool write_save_text(RunState& state, BatchHost& host) {
+    filetools::PatchTextWriter writer(
+        host.save_sink(), std::span<std::uint8_t, filetools::kPatchRecordSize>(state.work_buffer.data(),
+                                                                              filetools::kPatchRecordSize));
+    const filetools::SaveStatus status = filetools::write_whole_area(writer, state.image);
+    if (status == filetools::SaveStatus::written) writer.finish();
+    if (status != filetools::SaveStatus::written || writer.failed()) {
+        host.message("qxinstal: the settings could not be saved");
+        return false;
+    }
+    return host.stage_save();
+}
+
+}  // namespace
+
+int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
+    ScreenMessages screen(state, host);
+    screen.clear();
+
+    state.program.fcb.file_name = job.program;
+    apply_default_type(state.program.fcb.file_name);
+    state.output.fcb.file_name = state.program.fcb.file_name;
+    if (job.output) {
+        state.output.fcb.file_name = *job.output;
+        apply_default_type(state.output.fcb.file_name);
+    }
+    state.separate_output = state.output.fcb.file_name != state.program.fcb.file_name &&
+                            !state.files.same_file(state.output, state.program);
+
+    if (const std::optional<std::uint16_t> problem = program_file_problem(state)) {
+        state.console.print(*problem);
+        screen.hand_on();
+        return kBatchFailed;
+    }
+    for (const BatchPatchFile& file : job.patches)
+        if (!apply_patch_file(state, file, host)) return kBatchFailed;
+
+    const bool applying = !job.patches.empty();
+    if (applying) {
+        capitalise_default_printer(state);
+        if (!screen_settings_fit(state)) {
+            screen.hand_on();
+            return kBatchFailed;
+        }
+    }
+    if (job.save && !write_save_text(state, host)) return kBatchFailed;
+    if (applying && !write_back(state)) {
+        screen.hand_on();
+        if (job.save) host.discard_save();
+        return kBatchFailed;
+    }
+    if (job.save && !host.commit_save()) return kBatchFailed;
+    return kBatchSucceeded;
+}
+
+}  // namespace qx::run

@@ -1,0 +1,57 @@
+// Batch use: patch files applied and the settings saved without the menus,
+// through the same reader, writer, checks and writing back as a menu run.
+// All or nothing: the patch files go into the image buffer in memory, and
+// nothing is written until every one has applied and the checks have passed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "filetools/patch_reader.h"
+#include "filetools/patch_writer.h"
+#include "platform/fcb.h"
+#include "run/run_state.h"
+
+namespace qx::run {
+
+struct BatchPatchFile {
+    filetools::RecordSource& source;
+    std::string_view name;  // as the user gave it, for messages
+};
+
+// What the host provides: its messages, and where the saved settings go.
+class BatchHost {
+public:
+    // One line of a message, for standard error.
+    virtual void message(std::string_view line) = 0;
+    // The saved settings' records, as the menus would write them.
+    virtual filetools::RecordSink& save_sink() = 0;
+    // The save text is complete: make it ready to replace its file, without
+    // touching the file yet. False (with a message) when that fails.
+    virtual bool stage_save() = 0;
+    // Everything else has gone well: the save takes its place.
+    virtual bool commit_save() = 0;
+    // The run failed after staging: the staged save is dropped.
+    virtual void discard_save() = 0;
+
+protected:
+    ~BatchHost() = default;
+};
+
+struct BatchJob {
+    platform::FcbFileName program;                // as the first DOS word gives it
+    std::optional<platform::FcbFileName> output;  // --output: a separate copy
+    std::span<BatchPatchFile> patches;            // --apply, in order
+    bool save = false;                            // --save
+};
+
+inline constexpr int kBatchSucceeded = 0;
+inline constexpr int kBatchFailed = 1;
+
+// Runs the job; returns the exit status. The program file is written only
+// when there are patch files, the program file fits and every step passed.
+int run_batch(RunState& state, const BatchJob& job, BatchHost& host);
+
+}  // namespace qx::run

@@ -1,0 +1,211 @@
+// Batch use of the built installer: --apply and --save on sample program
+// files, the messages on standard error, and that a run that fails writes
+// no byte of any file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/temp_folder.h"
+#include "tests/tool_process.h"
+
+namespace qx::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct BatchRun {
+    int status = -1;
+    std::string out;
+    std::string errors;
+};
+
+class BatchUse : public ::testing::Test {
+protected:
+    void SetUp() override { make_sample("QX.EXE"); }
+
+    void make_sample(const std::string& name, std::size_t size = 24576) {
+        const ToolRun made = run_tool("qxsample", {"program", disk.file(name), std::to_string(size)}, scratch);
+        ASSERT_EQ(made.status, 0) << made.errors;
+    }
+
+    // Runs qxinstal with drive C the disk folder, in the disk folder; `prefix`
+    // goes before the command, `input` is standard input.
+    BatchRun run(const std::vector<std::string>& words, const std::string& prefix = "", const std::string& input = "") {
+        scratch.write("stdin.txt", Bytes(input.begin(), input.end()));
+        std::string command = "cd " + shell_quoted(disk.path().string()) + " && " + prefix + " " +
+                              shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
+                              shell_quoted("C=" + disk.path().string());
+        for (const std::string& word : words) command += " " + shell_quoted(word);
+        command += " <" + shell_quoted(scratch.file("stdin.txt")) + " >" + shell_quoted(scratch.file("out.txt")) +
+                   " 2>" + shell_quoted(scratch.file("errors.txt"));
+        const int result = std::system(("bash -c " + shell_quoted(command)).c_str());
+        BatchRun outcome;
+        if (result != -1 && WIFEXITED(result)) outcome.status = WEXITSTATUS(result);
+        outcome.out = text(scratch.read("out.txt"));
+        outcome.errors = text(scratch.read("errors.txt"));
+        return outcome;
+    }
+
+    static std::string text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+    void put(const std::string& name, const std::string& content) const {
+        disk.write(name, Bytes(content.begin(), content.end()));
+    }
+    Bytes file(const std::string& name) const { return disk.read(name); }
+    std::uint8_t at(const std::string& name, std::uint16_t address) const { return file(name).at(address + 0x200u); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path())) all.push_back(entry.path().filename());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+    TempFolder disk;
+    TempFolder scratch;
+};
+
+TEST_F(BatchUse, ApplyWritesThePatchesIntoTheProgramFile) {
+    const Bytes before = file("QX.EXE");
+    put("set.pat", "HITE=18\r\nDEFPRN='epson',0\r\n");
+    const BatchRun r = run({"--apply", "set.pat", "QX"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    const Bytes after = file("QX.EXE");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(at("QX.EXE", 0x01E6), 0x18);
+    EXPECT_EQ(std::string(after.begin() + 0x045C + 0x200, after.begin() + 0x0462 + 0x200), std::string("EPSON\0", 6));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+    EXPECT_EQ(differing, 1u + 5u);  // HITE, and EPSON over DRAFT (the 0 after it stays)
+}
+
+TEST_F(BatchUse, ASyntaxErrorNamesItsLineAndNothingIsWritten) {
+    const Bytes before = file("QX.EXE");
+    put("one.pat", "HITE=18\r\n");
+    put("two.pat", "WID=50\r\n\r\nCRTID=1,2,QQ\r\nSCROLL=5\r\n");
+    const BatchRun r = run({"--apply", "one.pat", "--apply", "two.pat", "--save", "saved.pat", "QX"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "two.pat:3: CRTID=1,2,QQ\n");
+    EXPECT_EQ(file("QX.EXE"), before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "one.pat", "two.pat"}));
+}
+
+TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
+    const Bytes before = file("QX.EXE");
+    put("small.pat", "HITE=2\r\n");
+    put("outside.pat", "0E7F=1,2\r\n");
+    put("long.pat", std::string(5000, 'A') + "\r\n");
+    struct Case {
+        std::vector<std::string> words;
+        std::string prefix;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--apply", "small.pat", "QX"}, "", "wrong size"},
+        {{"--apply", "outside.pat", "QX"}, "", "outside.pat:1: 0E7F=1,2\n"},
+        {{"--apply", "long.pat", "QX"}, "", "long.pat:1: " + std::string(127, 'A') + "\n"},
+        {{"--apply", "missing.pat", "QX"}, "", "missing.pat"},
+        {{"--apply", "small.pat", "NONE"}, "", "Can't find the file to be installed."},
+        {{"--save", "-", "NONE"}, "", "Can't find the file to be installed."},
+        {{"--apply", "-", "QX"}, "QXINSTAL_FAULTS=write=1", "Disk error"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=write=1", "Disk error"},
+        {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=write=3", "Disk error"},
+        {{"--apply", "-", "--output", "COPY", "QX"}, "ulimit -f 16;", "Disk error"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "ulimit -f 4;", "--save s.pat"},
+    };
+    for (const Case& c : cases) {
+        const BatchRun r = run(c.words, c.prefix, "HITE=18\r\n");
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_EQ(file("QX.EXE"), before) << c.message;
+        EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "long.pat", "outside.pat", "small.pat"})) << c.message;
+    }
+}
+
+TEST_F(BatchUse, ProgramFilesThatStartUpRefusesAreRefused) {
+    make_sample("SHORT.EXE", 4223 + 1);
+    std::filesystem::resize_file(disk.path() / "SHORT.EXE", 4000);
+    make_sample("OLD.EXE");
+    Bytes old = file("OLD.EXE");
+    old[0x0677 + 0x200] ^= 1;
+    disk.write("OLD.EXE", old);
+    for (const auto& [name, message] : {std::pair{"SHORT", "Too short"}, std::pair{"OLD", "Wrong version"}}) {
+        const BatchRun r = run({"--save", "-", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.errors.find(message), std::string::npos) << r.errors;
+    }
+}
+
+TEST_F(BatchUse, SaveWritesWhatTheMenusWrite) {
+    const BatchRun to_stdout = run({"--save", "-", "QX.EXE"});
+    ASSERT_EQ(to_stdout.status, 0) << to_stdout.errors;
+    EXPECT_EQ(to_stdout.out.substr(0, 59), "LGLDRV=41,42,43,44,45,46,47,48,49,4A,4B,4C,4D,4E,4F,50,00\r\n");
+    EXPECT_EQ(to_stdout.out.find('\x1A'), std::string::npos);
+    EXPECT_EQ(to_stdout.out.substr(to_stdout.out.size() - 2), "\r\n");
+
+    const BatchRun to_file = run({"--save", "all.pat", "QX"});
+    ASSERT_EQ(to_file.status, 0) << to_file.errors;
+    const std::string saved = text(file("all.pat"));
+    ASSERT_EQ(saved.size() % 128, 0u);
+    EXPECT_EQ(saved.substr(0, to_stdout.out.size()), to_stdout.out);
+    EXPECT_EQ(saved.substr(to_stdout.out.size()), std::string(saved.size() - to_stdout.out.size(), '\x1A'));
+    EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "all.pat"}));
+}
+
+TEST_F(BatchUse, ApplyThenSaveSavesWhatWasWritten) {
+    const BatchRun r = run({"--apply", "-", "--save", "-", "QX"}, "", "DEFPRN='epson',0\r\nHITE=18\r\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.out.find("\r\nHITE=18\r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\r\nDEFPRN=45,50,53,4F,4E,00,00\r\n"), std::string::npos);  // as FINISH leaves it
+    EXPECT_EQ(at("QX.EXE", 0x01E6), 0x18);
+}
+
+TEST_F(BatchUse, ASavedInstallationAppliedToAFreshFileGivesTheSameFile) {
+    put("changes.pat", "HITE=18\r\nWID=84\r\nCRTID=\"XYZ Console\",CR,LF,0\r\nEXTRA+3FF=77\r\nFUNLAB=0\r\n"
+                       "VCOLOR=1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10,11,12,13,14,15,16,17,18\r\n");
+    ASSERT_EQ(run({"--apply", "changes.pat", "--save", "saved.pat", "QX"}).status, 0);
+    make_sample("FRESH.EXE");
+    ASSERT_NE(file("FRESH.EXE"), file("QX.EXE"));
+    const BatchRun r = run({"--apply", "saved.pat", "FRESH"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(file("FRESH.EXE"), file("QX.EXE"));
+}
+
+TEST_F(BatchUse, OutputGoesToASeparateCopy) {
+    const Bytes before = file("QX.EXE");
+    const BatchRun r = run({"--apply", "-", "--output", "copy", "QX"}, "", "HITE=18\r\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(file("QX.EXE"), before);
+    EXPECT_EQ(at("COPY.EXE", 0x01E6), 0x18);
+    EXPECT_EQ(file("COPY.EXE").size(), before.size());
+}
+
+TEST_F(BatchUse, CommandLineErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--apply", "x.pat", "--keys", "k.txt", "QX"},
+        {"--save", "-", "--screen", "s.txt", "QX"},
+        {"--apply", "x.pat", "QX", "-L"},
+        {"--apply", "x.pat", "--", "-X"},
+        {"--apply", "x.pat"},
+        {"--save", "a", "--save", "b", "QX"},
+        {"--output", "COPY", "QX"},
+        {"--save", "-", "--output", "COPY", "QX"},
+        {"--apply", "x.pat", "--output", "C?PY", "QX"},
+    };
+    const Bytes before = file("QX.EXE");
+    for (const std::vector<std::string>& words : lines) {
+        const BatchRun r = run(words);
+        EXPECT_EQ(r.status, 2) << words[0] << " " << words[2];
+        EXPECT_NE(r.errors, "");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(file("QX.EXE"), before);
+}
+
+}  // namespace
+}  // namespace qx::testing
