@@ -131,19 +131,13 @@ private:
         console_.character_output(kBackspace);
     }
 
-    // A key through the abort-key reader. An extended key comes as 0 and its
-    // scan code: the scan code is dropped, so that it is taken neither for a
-    // key of its own nor for the answer to the press-a-key prompt.
-    std::uint8_t next_key() {
-        const std::uint8_t key = console_.read_command_key();
-        if (key == 0) console_.read_key();
-        return key;
-    }
-
-    // One byte entry, from the start state.
+    // One byte entry, from the start state. Keys come through the abort-key
+    // reader one byte at a time: an extended key is 0, an invalid character,
+    // and its scan code is the next key, the one that answers the press-a-key
+    // prompt.
     Entry take_entry() {
         for (;;) {
-            const std::uint8_t key = next_key();
+            const std::uint8_t key = console_.read_command_key();
             const std::uint8_t upper = console::capitalise(key);
             if (upper == 'X') return {EntryKind::leave};
             if (key == '.') return {EntryKind::restart};
@@ -165,7 +159,7 @@ private:
     }
 
     std::optional<Entry> second_digit(std::uint8_t first) {
-        const std::uint8_t key = next_key();
+        const std::uint8_t key = console_.read_command_key();
         if (is_erase(key)) {
             erase_one();
             return std::nullopt;
@@ -178,7 +172,7 @@ private:
     }
 
     std::optional<Entry> quoted_character() {
-        const std::uint8_t key = next_key();
+        const std::uint8_t key = console_.read_command_key();
         if (is_erase(key)) {
             erase_one();
             return std::nullopt;
@@ -199,7 +193,7 @@ private:
     // Back to the menu, once a key is pressed.
     Entry press_a_key() {
         console_.print(data::pos::item_press_a_key);
-        next_key();
+        console_.read_command_key();
         return {EntryKind::leave};
     }
 

@@ -8,8 +8,6 @@ namespace qx::platform::dos_names {
 
 namespace {
 
-constexpr std::size_t kNameLength = 8;
-constexpr std::size_t kTypeLength = 3;
 constexpr std::string_view kNamePunctuation = "$#&@!%()-{}'`_";
 
 std::uint8_t upper(std::uint8_t c) {

@@ -20,7 +20,7 @@ std::string drive_letter_error(char letter) {
     if (is_ascii_letter(letter)) {
         return "drive " + std::string(1, letter) + ": a drive letter must lie from A to P";
     }
-    return "\"" + std::string(1, letter) + "\" is no drive letter (A to P)";
+    return std::string("\"").append(1, letter).append("\" is no drive letter (A to P)");
 }
 
 class OptionReader {

@@ -421,7 +421,7 @@ void TerminalKeyDecoder::feed_character(char32_t character, std::vector<KeyCode>
 
 void TerminalKeyDecoder::feed_plain(char32_t character, std::vector<KeyCode>& keys) {
     if (character == 0x1B) {
-        sequence_ = "\x1b";
+        sequence_.assign(1, '\x1b');
         return;
     }
     if (const std::optional<KeyCode> key = decode_character(character)) keys.push_back(*key);

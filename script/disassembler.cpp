@@ -23,8 +23,11 @@ bool is_table(OperandKind kind) {
     return kind == OperandKind::key_table || kind == OperandKind::letter_list || kind == OperandKind::patch_list;
 }
 
+// An operand as it follows its instruction's name: after a blank.
+std::string blank_then(std::string_view text) { return std::string(" ").append(text); }
+
 std::string describe_key(std::uint8_t key) {
-    if (key >= 0x20 && key <= 0x7E) return "'" + escaped(key, '\'') + "'";
+    if (key >= 0x20 && key <= 0x7E) return std::string("'").append(escaped(key, '\'')).append("'");
     return std::to_string(key);
 }
 
@@ -88,20 +91,20 @@ private:
                 return name + "\"";
             }
             case OperandKind::address:
-            case OperandKind::window_address: return " " + address();
+            case OperandKind::window_address: return blank_then(address());
             case OperandKind::text:
             case OperandKind::counted:
             case OperandKind::block:
-            case OperandKind::target: return " " + position();
+            case OperandKind::target: return blank_then(position());
             case OperandKind::native: {
                 const std::uint16_t number = reader_.word();
                 for (const NativeInfo& native : kNativeRoutines)
-                    if (static_cast<std::uint16_t>(native.routine) == number) return " " + std::string(native.name);
-                return " " + std::to_string(number);
+                    if (static_cast<std::uint16_t>(native.routine) == number) return blank_then(native.name);
+                return blank_then(std::to_string(number));
             }
             case OperandKind::byte:
-            case OperandKind::string_mode: return " " + std::to_string(reader_.byte());
-            case OperandKind::word: return " " + std::to_string(reader_.word());
+            case OperandKind::string_mode: return blank_then(std::to_string(reader_.byte()));
+            case OperandKind::word: return blank_then(std::to_string(reader_.word()));
             case OperandKind::key_table: return key_table();
             case OperandKind::letter_list: return letter_list();
             case OperandKind::patch_list: return patch_list();
@@ -115,7 +118,7 @@ private:
             const std::uint8_t key = reader_.byte();
             const std::string target = position();
             if (reader_.cut_short()) break;
-            text += std::string(kTableIndent) + (key == 0 ? std::string("default") : describe_key(key)) + " " + target;
+            text.append(kTableIndent).append(key == 0 ? std::string("default") : describe_key(key)).append(blank_then(target));
             if (key == 0) break;
         }
         return text;
@@ -123,7 +126,7 @@ private:
 
     std::string letter_list() {
         const std::uint8_t last = reader_.byte();
-        std::string text = " " + position();
+        std::string text = blank_then(position());
         const unsigned letters = last >= kFirstLetter ? last - kFirstLetter + 1u : 0u;
         for (unsigned i = 0; i < letters && !reader_.cut_short(); ++i) {
             const std::string letter_address = address();

@@ -87,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                           16, Word{0x04BC}, 17, Word{kWid}, 20, Word{0x0756}, 24, 3, 21, Word{0x0E7F},
                           22, Word{0x0820}, 0x04, 23, Word{0x0756}, 24, 1,
                           "x", 0, 2, "ab", Word{3}, "xyz", 0})},
+        ScriptCase{"StringModesByName",
+                   "script s\n"
+                   "    INPUTSTR DEFUSR 6 text0\n"
+                   "    INPUTSTR DEFUSR 6 counted\n"
+                   "    EDITSTR DEFUSR 6 counted0\n"
+                   "    EDITSTR DEFUSR 6 line_text\n",
+                   bytes({20, Word{0x0756}, 6, 0, 20, Word{0x0756}, 6, 1, 23, Word{0x0756}, 6, 2, 23, Word{0x0756}, 6, 3,
+                          0})},
         ScriptCase{"ScreenNamesKeepTheirCaseAndFillSixBytes",
                    "script s\n    SHOW \"a\"\n    SHOW \"Help1 \"\n    SHOW \"\\x01\\\"Q\"\n",
                    bytes({0, "a     ", 0, "Help1 ", 0, 0x01, "\"Q   ", 0})},

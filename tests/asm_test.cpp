@@ -113,12 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"NoSourcesGiveTheEmptyFragmentAlone", {}, bytes({0x00})},
         GoodCase{"ALongestCountedString",
                  {{"t.qxm", "counted C \"" + std::string(255, 'x') + "\"\n"}},
-                 [] {
-                     Bytes expected{0xFF};
-                     expected.insert(expected.end(), 255, 'x');
-                     expected.push_back(0x00);
-                     return expected;
-                 }()}),
+                 bytes({0xFF, std::string(255, 'x'), 0x00})}),
     [](const ::testing::TestParamInfo<GoodCase>& case_info) { return case_info.param.name; });
 
 TEST(AssemblerLabels, TheHeaderGivesEveryLabelItsPosition) {

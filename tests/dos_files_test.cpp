@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 using Record = std::array<std::uint8_t, kRecordSize>;
 
-constexpr std::uint8_t kDriveA = 1;
 constexpr std::uint8_t kDriveC = 3;
 constexpr std::uint8_t kDriveD = 4;
 

@@ -39,7 +39,7 @@ TEST_F(Finishing, TheClosingScreenThenFinishingInPlace) {
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.trace.find("All changes have been made."), std::string::npos);
     EXPECT_NE(r.trace.find("QX.EXE is now installed for"), std::string::npos);
-    EXPECT_NE(r.trace.find("more changes"), std::string::npos);
+    EXPECT_NE(r.trace.find("Would you like to make more changes? "), std::string::npos);
     EXPECT_FALSE(r.shows("cancelled"));
     EXPECT_EQ(disk.read("QX.EXE"), program);  // nothing changed, nothing added
     EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"});

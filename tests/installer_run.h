@@ -46,8 +46,8 @@ public:
              {std::string("--drive"), "C=" + disk.path().string(), std::string("--current-drive"), std::string("C"),
               std::string("--keys"), scratch.file("keys.txt"), std::string("--screen"), scratch.file("screen.txt"),
               std::string("--trace"), scratch.file("trace.txt"), std::string("--")})
-            command += " " + shell_quoted(word);
-        for (const std::string& word : dos_words) command += " " + shell_quoted(word);
+            command.append(" ").append(shell_quoted(word));
+        for (const std::string& word : dos_words) command.append(" ").append(shell_quoted(word));
         command += " >/dev/null 2>" + shell_quoted(scratch.file("errors.txt"));
         const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
         InstallerRun run;

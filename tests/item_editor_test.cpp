@@ -234,12 +234,12 @@ TEST_F(ItemEditor, AnInvalidKeyLeavesForTheMenuAndTheHalfTypedByteKeepsItsValue)
         {"\"12\" ' ^A SPACE", kNoControlAfterQuote},
         {"\"12\" ' RET SPACE", kNoControlAfterQuote},
         {"\"12\" ' 0x00E1 SPACE", kNoControlAfterQuote},
-        // an extended key is a key of its own: its scan code answers nothing
-        {"\"12\" UP SPACE", kNotValidCharacter},
-        {"\"12\" 4 F1 SPACE", kNotValidCharacter},
-        {"\"12\" 4 DEL SPACE", kNotValidCharacter},  // the extended Del key is not the erasing 0x7F
-        {"\"12\" ' LEFT SPACE", kNoControlAfterQuote},
-        {"\"12\" G UP", kNotValidCharacter},
+        // an extended key is 0, then its scan code: the 0 is the invalid
+        // character and the scan code answers the prompt
+        {"\"12\" UP", kNotValidCharacter},
+        {"\"12\" 4 F1", kNotValidCharacter},
+        {"\"12\" 4 DEL", kNotValidCharacter},  // the extended Del key is not the erasing 0x7F
+        {"\"12\" ' LEFT", kNoControlAfterQuote},
     };
     for (const InvalidCase& c : cases) {
         load(c.keys);
@@ -252,6 +252,16 @@ TEST_F(ItemEditor, AnInvalidKeyLeavesForTheMenuAndTheHalfTypedByteKeepsItsValue)
         EXPECT_EQ(occurrences(shown, "Press any key to continue:"), 1) << c.keys;
         expect_no_keys_left();
     }
+}
+
+TEST_F(ItemEditor, AnExtendedKeyAtThePromptLeavesItsScanCodeForTheMenu) {
+    // The 0 answers the prompt; the scan code is the next key read, as at
+    // every other key wait.
+    load("G UP");
+    edit_at(0x0300);
+    EXPECT_EQ(occurrences(screen(), kNotValidCharacter), 1) << screen();
+    EXPECT_EQ(machine->console().read_key(), 0x48);
+    expect_no_keys_left();
 }
 
 TEST_F(ItemEditor, ADotShowsTheRowsAgainFromThePatchPointer) {

@@ -245,7 +245,7 @@ TEST_F(StartUp, FilesTooSmallOrNotProgramFilesAreRefused) {
 Bytes help_file_with(int entries, std::size_t text_bytes = 0) {
     Bytes file;
     for (int i = 0; i < entries; ++i) {
-        const std::string name = "S" + std::to_string(1000 + i).substr(1) + "  ";
+        const std::string name = std::string("S").append(std::to_string(1000 + i), 1).append("  ");
         file.insert(file.end(), name.begin(), name.begin() + 6);
         file.push_back(static_cast<std::uint8_t>(i));
         file.push_back(0x01);

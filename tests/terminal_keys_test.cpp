@@ -331,7 +331,7 @@ std::string decode_stream(const std::vector<TerminalInput>& inputs, TerminalKeyD
     for (const TerminalInput& input : inputs) decoder.feed(input, keys);
     decoder.flush(keys);
     std::string text;
-    for (const KeyCode key : keys) text += (text.empty() ? "" : " ") + describe(key);
+    for (const KeyCode key : keys) text.append(text.empty() ? "" : " ").append(describe(key));
     return text;
 }
 

@@ -26,7 +26,7 @@ inline std::string shell_quoted(const std::string& word) {
 // `tool` is the name of a program in the build folder ("qxasm").
 inline ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments, const TempFolder& folder) {
     std::string command = shell_quoted(std::string(QX_BUILD_DIR) + "/" + tool);
-    for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+    for (const std::string& argument : arguments) command.append(" ").append(shell_quoted(argument));
     const std::string errors_file = folder.file("tool-errors.txt");
     command += " >/dev/null 2>" + shell_quoted(errors_file);
     const int result = std::system(command.c_str());

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a normal build in build/ and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/;
+# and builds the Release build type in build-release/ (no tests run there).
+# Compiler warnings are errors in all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQX_WERROR=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build build-release -j"$jobs"

@@ -2,7 +2,9 @@
 # Builds the installer and runs it in this terminal on a freshly made sample
 # program file in a scratch folder, beside a sample printer overlay
 # (QXPRINT.OVR) to try the driver extraction on. The help file comes with
-# the build.
+# the build. The sample files' paths are printed before and after the run
+# (the installer's screen hides the first); the installer's exit status is
+# this script's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -14,4 +16,8 @@ build/qxsample overlay "$scratch/QXPRINT.OVR"
 echo "Sample program file: $scratch/QX.EXE"
 echo "Sample printer overlay: $scratch/QXPRINT.OVR"
 cd "$scratch"
-exec "$OLDPWD/build/qxinstal" QX.EXE "$@"
+status=0
+"$OLDPWD/build/qxinstal" QX.EXE "$@" || status=$?
+echo "Sample program file: $scratch/QX.EXE"
+echo "Sample printer overlay: $scratch/QXPRINT.OVR"
+exit "$status"

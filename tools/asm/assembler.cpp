@@ -20,6 +20,20 @@ std::string_view base_name(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// A SHOW whose screen the help sources lack would answer "not available".
+// The data space's own help directories answer too.
+void check_shown_screens(const ParsedProgram& program, const std::set<std::string>& help_screens,
+                         Diagnostics& diagnostics) {
+    const std::set<std::string> in_memory(program.module_screens.begin(), program.module_screens.end());
+    for (const ShownScreen& screen : program.shown_screens) {
+        if (help_screens.count(screen.name) != 0 || in_memory.count(screen.name) != 0) continue;
+        std::string name = screen.name;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        diagnostics.error(screen.place, "SHOW " + quote_bytes(name) + " names no help screen of the help sources (no `screen " +
+                                            name + "` in the .qxh files) nor of a help_directory");
+    }
+}
+
 void tokenise_texts(std::vector<Chunk>& chunks, const WordTable& table) {
     for (Chunk& chunk : chunks)
         for (Piece& piece : chunk.pieces)
@@ -196,8 +210,11 @@ private:
 AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOptions& options) {
     Diagnostics diagnostics(files);
     ProgramParser parser(options.user_area_names, diagnostics);
-    for (std::size_t i = 0; i < files.size(); ++i) parser.parse_file(lex_file(i, files[i].text, diagnostics));
+    std::vector<std::vector<SourceLine>> lines;
+    for (std::size_t i = 0; i < files.size(); ++i) lines.push_back(lex_file(i, files[i].text, diagnostics));
+    parser.parse_files(std::move(lines));
     ParsedProgram program = parser.take_program();
+    if (options.help_screens != nullptr) check_shown_screens(program, *options.help_screens, diagnostics);
     if (diagnostics.any()) return failure(diagnostics);
 
     const std::optional<WordTable> table = WordTable::allocate(program.words, program.self_printing, diagnostics);

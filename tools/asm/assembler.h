@@ -1,20 +1,25 @@
-// The data-space assembler: turns the readable sources (menu scripts, screen
-// texts, raw bytes, counted strings, blocks, the word table) into one data
-// space addressed by 16-bit positions. User-area addresses may be given by
-// the field names of the user-area layout (user_area.h).
+// The data-space assembler: turns the readable sources (menus declared by
+// their items, menu scripts, screen texts, raw bytes, counted strings,
+// blocks, help directories, the word table) into one data space addressed by
+// 16-bit positions. User-area addresses may be given by the field names of
+// the user-area layout (user_area.h). The language is described in
+// userarea/menus/README.md.
 //
 // It works in two passes. The first reads every file into labelled chunks
 // and gathers the whole word table, so a text in any file is tokenised
 // against every fragment whatever the order of the files. The second lays
 // the chunks out in source order, the word table's fragments after them, and
 // fills in the label references, each checked against what it needs (a
-// jump a script label, PRINT a text, ...).
+// jump a script label, PRINT a text, ...). Given the names of the help
+// screens, it refuses a SHOW of a screen that neither they nor a help
+// directory of the data space holds.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,6 +57,9 @@ struct DataSpace {
 
 struct AssemblerOptions {
     const UserAreaNames* user_area_names = nullptr;
+    // The blank-padded names of the help screens of the help sources; when
+    // given, every SHOW must name one of them.
+    const std::set<std::string>* help_screens = nullptr;
 };
 
 struct AssemblyResult {

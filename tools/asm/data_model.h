@@ -105,11 +105,19 @@ struct PatchPairCheck {
     SourcePlace place;
 };
 
+// A help screen that a SHOW names: its 6-character, blank-padded name.
+struct ShownScreen {
+    std::string name;
+    SourcePlace place;
+};
+
 struct ParsedProgram {
     std::vector<Chunk> chunks;  // in source order
     std::vector<WordEntry> words;
     SelfPrintingClaims self_printing;
     std::vector<PatchPairCheck> patch_pair_checks;
+    std::vector<ShownScreen> shown_screens;
+    std::vector<std::string> module_screens;  // the names of the help directories in the data space
 };
 
 }  // namespace qx::assembler

@@ -42,7 +42,7 @@ std::string render_listing(const DataSpace& space, const UserAreaLayout& user_ar
     for (std::size_t i = 0; i < space.blocks.size(); ++i) {
         const ListingBlock& block = space.blocks[i];
         const std::size_t end = i + 1 < space.blocks.size() ? space.blocks[i + 1].position : space.bytes.size();
-        out += "\n" + hex(block.position, 4) + "  " + block.title;
+        out.append("\n").append(hex(block.position, 4)).append("  ").append(block.title);
         if (!block.script) {
             out += "  (" + std::to_string(end - block.position) + " bytes)\n";
             continue;

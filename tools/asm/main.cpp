@@ -5,9 +5,11 @@
 //         FILE...
 //
 // Files ending in .qxu are the user-area layout (the label table with the
-// default bytes of the built-in copy); every other file is a data-space
-// source (.qxm). The names of the layout's fields serve the data-space
-// sources as user-area addresses, whatever the order of the files.
+// default bytes of the built-in copy); files ending in .qxh are the help
+// sources, and when any is given every SHOW must name one of their screens;
+// every other file is a data-space source (.qxm). The names of the layout's
+// fields serve the data-space sources as user-area addresses, whatever the
+// order of the files.
 //
 // H and CPP receive the data space as C++ in namespace NS (qx::data unless
 // given); BIN, when given, its raw bytes; LST a listing of its scripts. UH
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "tools/asm/user_area.h"
 #include "tools/asm/user_area_writer.h"
 #include "tools/common/file_io.h"
+#include "tools/help/help_screens.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ constexpr int kExitErrors = 1;
 constexpr int kExitUsage = 2;
 constexpr std::string_view kDefaultNamespace = "qx::data";
 constexpr std::string_view kUserAreaExtension = ".qxu";
+constexpr std::string_view kHelpExtension = ".qxh";
 
 struct Arguments {
     std::string header;
@@ -140,13 +145,16 @@ int main(int argc, char** argv) {
 
     std::vector<SourceFile> menu_files;
     std::vector<SourceFile> user_area_files;
+    std::vector<SourceFile> help_files;
     for (const std::string& path : arguments->inputs) {
         qx::tools::FileText text = qx::tools::read_whole_file(path);
         if (!text.contents) {
             std::fprintf(stderr, "%s: error: cannot read: %s\n", path.c_str(), text.error.c_str());
             return kExitErrors;
         }
-        std::vector<SourceFile>& files = path.ends_with(kUserAreaExtension) ? user_area_files : menu_files;
+        std::vector<SourceFile>& files = path.ends_with(kUserAreaExtension) ? user_area_files
+                                         : path.ends_with(kHelpExtension)   ? help_files
+                                                                            : menu_files;
         files.push_back({path, std::move(*text.contents)});
     }
     const bool user_area_outputs = !arguments->user_area_header.empty() || !arguments->user_area_binary.empty();
@@ -160,7 +168,18 @@ int main(int argc, char** argv) {
         print_errors(user_area.errors);
         return kExitErrors;
     }
-    const qx::assembler::AssemblyResult result = qx::assembler::assemble(menu_files, {&*user_area.layout});
+    std::set<std::string> help_screens;
+    if (!help_files.empty()) {
+        qx::tools::Diagnostics help_diagnostics(help_files);
+        for (const qx::help::HelpScreen& screen : qx::help::read_help_screens(help_files, help_diagnostics))
+            help_screens.emplace(screen.name.begin(), screen.name.end());
+        if (help_diagnostics.any()) {
+            print_errors(help_diagnostics.messages());
+            return kExitErrors;
+        }
+    }
+    const qx::assembler::AssemblyResult result =
+        qx::assembler::assemble(menu_files, {&*user_area.layout, help_files.empty() ? nullptr : &help_screens});
     if (!result.data_space) {
         print_errors(result.errors);
         return kExitErrors;

@@ -13,6 +13,7 @@ constexpr std::size_t kShortestFragment = 2;
 constexpr std::size_t kLongestFragment = 28;
 constexpr std::size_t kLongestCountedString = 255;
 constexpr std::size_t kLongestBlock = 0xFFFF;
+constexpr std::size_t kScreenNameSize = 6;
 
 std::string known_keywords(std::span<const std::string_view> keywords) {
     std::string list;
@@ -22,27 +23,43 @@ std::string known_keywords(std::span<const std::string_view> keywords) {
 
 }  // namespace
 
-const std::array<ProgramParser::DirectiveKind, 6> ProgramParser::kDirectiveKinds{{
+const std::array<ProgramParser::DirectiveKind, 7> ProgramParser::kDirectiveKinds{{
     {"words", false, LabelKind::bytes, &ProgramParser::parse_words},
     {"text", true, LabelKind::text, &ProgramParser::parse_text},
     {"bytes", true, LabelKind::bytes, &ProgramParser::parse_bytes},
     {"counted", true, LabelKind::counted, &ProgramParser::parse_counted},
     {"block", true, LabelKind::block, &ProgramParser::parse_block},
+    {"help_directory", true, LabelKind::bytes, &ProgramParser::parse_help_directory},
     {"script", true, LabelKind::script, nullptr},
 }};
 
-void ProgramParser::parse_file(std::vector<SourceLine> lines) {
-    // A label line in column 0 goes on with the script above it.
+void ProgramParser::parse_files(std::vector<std::vector<SourceLine>> files) {
+    // A label line in column 0 goes on with the script or menu above it.
     const auto script_label = [](const Directive& open, const SourceLine& line) {
         const Token& keyword = open.keyword();
-        return keyword.kind == Token::Kind::name && keyword.text == "script" && ScriptParser::is_label_line(line);
+        return keyword.kind == Token::Kind::name && (keyword.text == "script" || is_menu_keyword(keyword.text)) &&
+               ScriptParser::is_label_line(line);
     };
-    for (const Directive& directive : gather_directives(std::move(lines), diagnostics_, script_label))
-        parse_directive(directive);
+    std::vector<Directive> directives;
+    for (std::vector<SourceLine>& lines : files)
+        for (Directive& directive : gather_directives(std::move(lines), diagnostics_, script_label))
+            directives.push_back(std::move(directive));
+    const auto is_frame = [](const Directive& directive) {
+        return directive.keyword().kind == Token::Kind::name && directive.keyword().text == kMenuFrameKeyword;
+    };
+    for (const Directive& directive : directives)
+        if (is_frame(directive)) menus_.read_frame(directive);
+    for (const Directive& directive : directives)
+        if (!is_frame(directive)) parse_directive(directive);
 }
 
 void ProgramParser::parse_directive(const Directive& directive) {
     const Token keyword = directive.keyword();
+    if (keyword.kind == Token::Kind::name && is_menu_keyword(keyword.text)) {
+        if (std::optional<std::vector<Directive>> expansion = menus_.expand(directive))
+            for (const Directive& expanded : *expansion) parse_directive(expanded);
+        return;
+    }
     const auto kind = std::find_if(kDirectiveKinds.begin(), kDirectiveKinds.end(), [&](const DirectiveKind& k) {
         return keyword.kind == Token::Kind::name && k.keyword == keyword.text;
     });
@@ -50,8 +67,9 @@ void ProgramParser::parse_directive(const Directive& directive) {
         std::array<std::string_view, kDirectiveKinds.size()> keywords{};
         std::transform(kDirectiveKinds.begin(), kDirectiveKinds.end(), keywords.begin(),
                        [](const DirectiveKind& k) { return k.keyword; });
-        diagnostics_.error(keyword.place,
-                           "unknown directive " + describe(keyword) + " (known: " + known_keywords(keywords) + ")");
+        diagnostics_.error(keyword.place, "unknown directive " + describe(keyword) + " (known: " +
+                                              known_keywords(keywords) +
+                                              ", menu_frame, menu, field_menu, letter_menu)");
         return;
     }
 
@@ -186,6 +204,29 @@ bool ProgramParser::parse_counted(const Token& keyword, TokenStream& items, Chun
 
 bool ProgramParser::parse_block(const Token& keyword, TokenStream& items, Chunk& chunk) {
     return take_counted_body(keyword, items, chunk, 2);
+}
+
+bool ProgramParser::parse_help_directory(const Token& keyword, TokenStream& items, Chunk& chunk) {
+    const std::string form = "a help-directory entry is \"SCREEN\" LABEL, the screen 1 to 6 characters";
+    while (!items.at_end()) {
+        const Token& name = items.take();
+        if (name.kind != Token::Kind::string || name.text.empty() || name.text.size() > kScreenNameSize ||
+            items.at_end() || items.peek().kind != Token::Kind::name) {
+            diagnostics_.error(name.place, form + ", not " + describe(name));
+            return false;
+        }
+        if (name.text.front() == '\0') {
+            diagnostics_.error(name.place, "a help-directory name that begins with a 0 byte would end the directory");
+            return false;
+        }
+        const std::string padded = name.text + std::string(kScreenNameSize - name.text.size(), ' ');
+        chunk.append_bytes(padded);
+        const Token& label = items.take();
+        chunk.append_reference({label.text, label.place, ReferenceKind::any, keyword.text + " " + chunk.label});
+        program_.module_screens.push_back(padded);
+    }
+    chunk.append_byte(0x00);
+    return true;
 }
 
 bool ProgramParser::take_counted_body(const Token& keyword, TokenStream& items, Chunk& chunk, int count_size) {

@@ -8,8 +8,14 @@
 //   bytes NAME items...    raw bytes: strings, numbers 0-255, character codes, word N
 //   counted NAME items...  the raw bytes of the items after their count byte
 //   block NAME items...    the raw bytes of the items after their 16-bit length
+//   help_directory NAME    a help directory in the data space: "SCREEN" LABEL
+//                          pairs, the name padded to 6 bytes and the label's
+//                          16-bit position, then a 0 byte
 //   script NAME            a stretch of menu script: its indented lines are
 //                          instructions and labels (see script_parser.h)
+//   menu_frame, menu, field_menu, letter_menu
+//                          menus declared by their items (menu_declarations.h),
+//                          read as the script and texts they expand into
 #pragma once
 
 #include <array>
@@ -22,6 +28,7 @@
 #include "tools/asm/directives.h"
 #include "tools/asm/label_names.h"
 #include "tools/asm/lexer.h"
+#include "tools/asm/menu_declarations.h"
 #include "tools/asm/operands.h"
 #include "tools/asm/token_stream.h"
 
@@ -30,9 +37,14 @@ namespace qx::assembler {
 class ProgramParser {
 public:
     ProgramParser(const UserAreaNames* user_area_names, Diagnostics& diagnostics)
-        : operand_context_{user_area_names, diagnostics}, diagnostics_(diagnostics), labels_(diagnostics) {}
+        : operand_context_{user_area_names, diagnostics},
+          diagnostics_(diagnostics),
+          labels_(diagnostics),
+          menus_(diagnostics) {}
 
-    void parse_file(std::vector<SourceLine> lines);
+    // The lines of every file, in the order of the files. The menu frame is
+    // read first, wherever it stands, so that menus in any file can use it.
+    void parse_files(std::vector<std::vector<SourceLine>> files);
     ParsedProgram take_program() { return std::move(program_); }
 
 private:
@@ -43,7 +55,7 @@ private:
         LabelKind kind;  // what the label marks
         ParseItems parse;  // none: the lines are a script
     };
-    static const std::array<DirectiveKind, 6> kDirectiveKinds;
+    static const std::array<DirectiveKind, 7> kDirectiveKinds;
 
     void parse_directive(const Directive& directive);
     bool take_label(const Token& keyword, TokenStream& items, Chunk& chunk);
@@ -53,6 +65,7 @@ private:
     bool parse_bytes(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_counted(const Token& keyword, TokenStream& items, Chunk& chunk);
     bool parse_block(const Token& keyword, TokenStream& items, Chunk& chunk);
+    bool parse_help_directory(const Token& keyword, TokenStream& items, Chunk& chunk);
 
     bool take_text_string(const Token& string, Chunk& chunk);
     bool take_raw_item(TokenStream& items, Chunk& chunk);
@@ -63,6 +76,7 @@ private:
     Diagnostics& diagnostics_;
     ParsedProgram program_;
     LabelNames labels_;
+    MenuExpander menus_;
     std::map<std::string, SourcePlace, std::less<>> fragments_;
 };
 

@@ -1,5 +1,6 @@
 #include "tools/asm/script_parser.h"
 
+#include <array>
 #include <map>
 
 #include "script/native_routines.h"
@@ -16,6 +17,20 @@ constexpr std::string_view kPatchListEnd = "end";
 constexpr std::uint8_t kFirstLetter = 'A';
 constexpr std::uint32_t kLargestWord = 0xFFFF;
 constexpr std::uint32_t kLargestStringMode = 3;
+
+// The string modes by name, in the order of their numbers.
+constexpr std::array<std::string_view, kLargestStringMode + 1> kStringModeNames{
+    "text0",      // the characters, then 0x00
+    "counted",    // a count, then the characters
+    "counted0",   // a count, the characters, then 0x00
+    "line_text",  // the characters, then CR, LF and 0x00
+};
+
+std::optional<std::uint8_t> string_mode_of(std::string_view name) {
+    for (std::size_t mode = 0; mode < kStringModeNames.size(); ++mode)
+        if (kStringModeNames[mode] == name) return static_cast<std::uint8_t>(mode);
+    return std::nullopt;
+}
 
 std::string_view short_name(ScriptOperand kind) {
     switch (kind) {
@@ -54,7 +69,7 @@ std::string what_is_needed(ScriptOperand kind) {
         }
         case ScriptOperand::byte: return "a byte (0 to 255)";
         case ScriptOperand::word: return "a number (0 to 65535)";
-        case ScriptOperand::string_mode: return "a string mode (0 to 3)";
+        case ScriptOperand::string_mode: return "a string mode (0 to 3) or its name (text0, counted, counted0, line_text)";
         case ScriptOperand::key_table:
         case ScriptOperand::letter_list:
         case ScriptOperand::patch_list: break;
@@ -65,7 +80,7 @@ std::string what_is_needed(ScriptOperand kind) {
 // "EDITBYTE address byte byte"
 std::string signature(const OpcodeInfo& info) {
     std::string text(info.name);
-    for (int i = 0; i < info.operand_count; ++i) text += " " + std::string(short_name(info.operands[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < info.operand_count; ++i) text.append(" ").append(short_name(info.operands[static_cast<std::size_t>(i)]));
     return text;
 }
 
@@ -197,13 +212,16 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
     }
     const Token& operand = operands.peek();
     switch (kind) {
-        case ScriptOperand::screen_name:
+        case ScriptOperand::screen_name: {
             if (operand.kind != Token::Kind::string || operand.text.empty() ||
                 operand.text.size() > static_cast<std::size_t>(script::kScreenNameSize))
                 break;
-            chunk_.append_bytes(operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' '));
+            const std::string padded = operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' ');
+            chunk_.append_bytes(padded);
+            program_.shown_screens.push_back({padded, operand.place});
             operands.take();
             return true;
+        }
         case ScriptOperand::address:
         case ScriptOperand::window_address: {
             const std::optional<std::uint16_t> address =
@@ -230,6 +248,13 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
         case ScriptOperand::byte:
         case ScriptOperand::word:
         case ScriptOperand::string_mode: {
+            if (kind == ScriptOperand::string_mode && operand.kind == Token::Kind::name) {
+                const std::optional<std::uint8_t> mode = string_mode_of(operand.text);
+                if (!mode) break;
+                chunk_.append_byte(*mode);
+                operands.take();
+                return true;
+            }
             if (operand.kind != Token::Kind::number) break;
             const std::uint32_t limit = kind == ScriptOperand::byte   ? 0xFF
                                         : kind == ScriptOperand::word ? kLargestWord

@@ -17,7 +17,9 @@
 //   target          a script label
 //   native          the name of a native routine (script/native_routines.h)
 //   byte, word      a number, 0 to 255 or 0 to 65535
-//   string mode     0 to 3
+//   string mode     text0 (the characters, 0x00), counted (a count, the
+//                   characters), counted0 (a count, the characters, 0x00) or
+//                   line_text (the characters, CR, LF, 0x00); or 0 to 3
 //
 // CHOICE stands alone on its line; its key table follows, an entry a line,
 // KEY TARGET, where KEY is 'c', "c" or a number from 1 to 255, and ends with

@@ -57,7 +57,7 @@ std::string quote_bytes(std::string_view bytes) {
 std::string quote_character(char c) {
     if (c == '\'' || c == '\\') return std::string("'\\") + c + "'";
     const std::string quoted = quote_bytes(std::string_view(&c, 1));
-    return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+    return std::string("'").append(quoted, 1, quoted.size() - 2).append("'");
 }
 
 std::string describe_character(char c) {

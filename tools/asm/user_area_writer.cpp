@@ -34,7 +34,7 @@ void list_copy(std::string& out, const UserAreaLayout& layout, std::uint32_t fro
     for (std::uint32_t line = from; line < to; line += kBytesPerLine) {
         out += "    /* " + hex(line, 4) + " */";
         for (std::uint32_t at = line; at < to && at < line + kBytesPerLine; ++at)
-            out += " " + hex(layout.copy()[at - kCopyFirst], 2) + ",";
+            out.append(" ").append(hex(layout.copy()[at - kCopyFirst], 2)).append(",");
         out += "\n";
     }
 }

@@ -184,7 +184,7 @@ private:
         else if (directive.starts_with("COL ")) {
             const std::optional<std::uint8_t> column = parse_column(trim_start(directive.substr(4)));
             if (!column) {
-                diagnostics_.error(place_, "{" + std::string(directive) + "}: a column is 0 to 255");
+                diagnostics_.error(place_, std::string("{").append(directive).append("}: a column is 0 to 255"));
                 return false;
             }
             screen_.text.push_back(script::kHelpColumn);
