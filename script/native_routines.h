@@ -21,10 +21,12 @@ enum class NativeRoutine : std::uint16_t {
     disk_drives = 9,        // shows the valid disk drives and takes a new list
     config_sys_check = 10,  // makes sure that the boot disk's CONFIG.SYS says FILES=20
     reset_settings = 11,    // puts the supplied defaults back into the whole user area
-    printer_device_name = 12,        // prints the output device named by the byte at the patch pointer
-    busy_test_switch = 13,           // turns the printer busy test ON or OFF
-    function_key_labels_switch = 14, // turns the on-screen function key labels ON or OFF
-    printer_overlay = 15,            // builds a smaller printer overlay of the drivers kept
+    function_key_editor = 12,  // the IBM PC function keys and their labels, full screen
+    colour_editor = 13,        // the IBM PC colours of the kinds of text, full screen
+    printer_device_name = 14,        // prints the output device named by the byte at the patch pointer
+    busy_test_switch = 15,           // turns the printer busy test ON or OFF
+    function_key_labels_switch = 16, // turns the on-screen function key labels ON or OFF
+    printer_overlay = 17,            // builds a smaller printer overlay of the drivers kept
 };
 
 struct NativeInfo {
@@ -32,7 +34,7 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 15> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 17> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
@@ -44,6 +46,8 @@ inline constexpr std::array<NativeInfo, 15> kNativeRoutines{{
     {NativeRoutine::disk_drives, "disk_drives"},
     {NativeRoutine::config_sys_check, "config_sys_check"},
     {NativeRoutine::reset_settings, "reset_settings"},
+    {NativeRoutine::function_key_editor, "function_key_editor"},
+    {NativeRoutine::colour_editor, "colour_editor"},
     {NativeRoutine::printer_device_name, "printer_device_name"},
     {NativeRoutine::busy_test_switch, "busy_test_switch"},
     {NativeRoutine::function_key_labels_switch, "function_key_labels_switch"},
