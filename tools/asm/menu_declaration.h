@@ -56,6 +56,7 @@ struct MenuDeclaration {
     std::optional<Token> after_wrong_key;
     std::optional<Token> after_edit;
     std::vector<Token> intro;
+    std::vector<Token> entry;  // an instruction run on every entry, before the screen
     std::vector<Token> columns;
     bool address = false;
     bool skip = true;

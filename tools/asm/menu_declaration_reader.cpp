@@ -119,6 +119,11 @@ private:
                 if (is_name(item, "PRINTTGT") && !addressed)
                     fail(item.place, "PRINTTGT in an intro needs the address of the text it prints");
             }
+        } else if (option.text == "entry") {
+            if (!first_time(option)) return;
+            if (tokens.at_end() || tokens.peek().kind != Token::Kind::name)
+                return fail(option.place, "entry needs the instruction run before the screen: entry MNEMONIC OPERAND...");
+            while (!tokens.at_end()) menu_.entry.push_back(tokens.take());
         } else if (option.text == "columns") {
             if (!first_time(option)) return;
             while (!tokens.at_end() && tokens.peek().kind == Token::Kind::number) menu_.columns.push_back(tokens.take());
@@ -141,7 +146,7 @@ private:
             if (first_time(option)) one(Token::Kind::name, menu_.after_edit, "after_edit TARGET");
         } else {
             return fail(option.place, "unknown line " + option.text + " in " + what() +
-                                          " (options: help, back, intro, columns, address, noskip, after_wrong_key, "
+                                          " (options: help, back, intro, entry, columns, address, noskip, after_wrong_key, "
                                           "after_edit; items begin with their key)");
         }
     }
