@@ -36,6 +36,7 @@ enum class Outcome : std::uint8_t {
     cannot_read,
     not_renamed,
     renamed_halfway,
+    names_not_committed,
     complete,
 };
 
@@ -104,6 +105,7 @@ private:
         case WriteResult::bad_overlay: return Outcome::bad_overlay;
         case WriteResult::not_renamed: return Outcome::not_renamed;
         case WriteResult::renamed_halfway: return Outcome::renamed_halfway;
+        case WriteResult::names_not_committed: return Outcome::names_not_committed;
         }
         return Outcome::bad_overlay;
     }
@@ -149,6 +151,10 @@ private:
             print_name_with_type("BAK");
             console_.print(data::pos::overlay_renamed_halfway_new);
             print_name_with_type("$$$");
+            return console_.print(data::pos::overlay_renamed_halfway_end);
+        case Outcome::names_not_committed:
+            console_.print(data::pos::overlay_names_not_committed);
+            print_name_with_type("BAK");
             return console_.print(data::pos::overlay_renamed_halfway_end);
         case Outcome::complete: return console_.print(data::pos::overlay_complete);
         }

@@ -61,10 +61,12 @@ public:
         return write_record(buffer_);
     }
 
-    // Closes the file; on failure it is deleted.
+    // Puts what was written on the disk and closes the file; on failure it
+    // is deleted.
     bool close() {
         open_ = false;
-        if (dos_.close(fcb_)) return true;
+        const bool committed = dos_.commit(fcb_);
+        if (dos_.close(fcb_) && committed) return true;
         dos_.remove(fcb_);
         return false;
     }
@@ -145,7 +147,10 @@ WriteResult put_in_place(platform::DosFiles& dos, const platform::Fcb& old, NewO
         out.discard();
         return WriteResult::not_renamed;
     }
-    if (dos.rename(out.fcb(), old.file_name)) return WriteResult::complete;
+    if (dos.rename(out.fcb(), old.file_name)) {
+        // The new names, too, must reach the disk.
+        return dos.commit_folder(old.file_name) ? WriteResult::complete : WriteResult::names_not_committed;
+    }
     // Give the old overlay its own name back, if the system lets us.
     if (!dos.rename(backup, old.file_name)) return WriteResult::renamed_halfway;
     out.discard();
