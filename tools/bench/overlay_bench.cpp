@@ -1,6 +1,7 @@
 // Printer overlay benchmark: the extraction of a 98-name overlay of 16 MiB
-// that keeps every group, against cp of the same file, as a ratio measured
-// in the same run. The extraction runs the tool itself on our DOS stand-in
+// that keeps every group, against cp of the same file and against cp
+// followed by a flush of the copy (sync FILE), as ratios measured in the
+// same run: the tool flushes the new overlay to the disk before it renames. The extraction runs the tool itself on our DOS stand-in
 // with a scripted keyboard, in a child process of its own as cp does, so
 // that both times include starting a process.
 //
@@ -123,6 +124,7 @@ int main() {
 
     std::vector<double> extraction_times;
     std::vector<double> cp_times;
+    std::vector<double> flushed_cp_times;
     int failures = 0;
     for (int i = 0; i < 7 && failures == 0; ++i) {
         fs::remove(folder / "QXPRINT.OVR");
@@ -140,12 +142,19 @@ int main() {
         const qx::bench::Measurement cp = qx::bench::run({"cp", "QXPRINT.BAK", "CP.OVR"}, folder);
         if (cp.status != 0) ++failures;
         cp_times.push_back(cp.seconds);
+        fs::remove(folder / "CP.OVR");
+        const qx::bench::Measurement flushed_cp = qx::bench::run({"sh", "-c", "cp QXPRINT.BAK CP.OVR && sync CP.OVR"}, folder);
+        if (flushed_cp.status != 0) ++failures;
+        flushed_cp_times.push_back(flushed_cp.seconds);
     }
     fs::remove_all(folder);
     if (failures != 0) return 1;
     const double extraction = median(extraction_times);
     const double cp = median(cp_times);
-    std::printf("Extraction of a 98-name, 16 MiB printer overlay keeping every group: %.1f ms; cp: %.1f ms; ratio %.2f\n",
-                extraction * 1000, cp * 1000, extraction / cp);
+    const double flushed_cp = median(flushed_cp_times);
+    std::printf("Extraction of a 98-name, 16 MiB printer overlay keeping every group: %.1f ms\n", extraction * 1000);
+    std::printf("  against cp: %.1f ms; ratio %.2f\n", cp * 1000, extraction / cp);
+    std::printf("  against cp and a flush of the copy (sync FILE): %.1f ms; ratio %.2f\n", flushed_cp * 1000,
+                extraction / flushed_cp);
     return 0;
 }
