@@ -20,7 +20,7 @@ constexpr std::array<std::uint8_t, 3> kBusyTestOff{0x0C, 0xFF, 0xC3};
 }  // namespace
 
 void busy_test_switch(script::Machine& m) {
-    const std::span<std::uint8_t> hook = m.image_from(userarea::label::ULOSTA);
+    const std::span<std::uint8_t> hook = m.image_from(userarea::UserAddress{userarea::label::ULOSTA});
     if (hook.size() < kBusyTestOn.size()) return;
     const bool off = hook[0] == kBusyTestOff[0];
     console::Console& console = m.console();

@@ -16,7 +16,7 @@ constexpr std::uint8_t kLabelLinesOn = 2;
 }  // namespace
 
 void function_key_labels_switch(script::Machine& m) {
-    const std::span<std::uint8_t> count = m.image_from(userarea::label::FUNLAB);
+    const std::span<std::uint8_t> count = m.image_from(userarea::UserAddress{userarea::label::FUNLAB});
     if (count.empty()) return;
     const bool off = count[0] == 0;
     console::Console& console = m.console();

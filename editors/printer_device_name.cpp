@@ -30,10 +30,10 @@ constexpr std::array<DeviceName, 7> kDeviceNames{{
 
 void printer_device_name(script::Machine& m) {
     console::Console& console = m.console();
-    const std::uint16_t pointer = m.run_state().patch_pointer;
+    const std::uint16_t pointer = m.patch_pointer().value;
     // A pointer past the image buffer has no code to show: nothing is printed.
-    if (pointer >= m.run_state().image.size()) return;
-    const std::uint8_t code = m.run_state().image[pointer];
+    if (pointer >= m.image().size()) return;
+    const std::uint8_t code = m.image()[pointer];
     for (const DeviceName& device : kDeviceNames) {
         if (device.code != code) continue;
         console.print(device.text);

@@ -52,8 +52,8 @@ bool has_wildcard(const platform::FcbFileName& name) {
 
 class PrinterOverlayTool {
 public:
-    explicit PrinterOverlayTool(script::Machine& m)
-        : run_(m.run_state()), console_(m.console()), dos_(run_.pc.files), table_(run_.work_buffer) {}
+    PrinterOverlayTool(script::Machine& m, run::ToolFiles& files)
+        : files_(files), console_(m.console()), dos_(files.dos), table_(files.work_buffer) {}
 
     void run() {
         console_.print(data::pos::overlay_screen);
@@ -68,7 +68,7 @@ public:
 private:
     // Everything up to the message; the files are closed when it returns.
     Outcome extract() {
-        run::FileBlock& block = run_.tool;
+        run::FileBlock& block = files_.tool;
         block.open = false;
         if (!run::file_name_parse(console_.line(), block.fcb.file_name)) return Outcome::not_found;
         if (has_type(block.fcb.file_name, "BAK") || has_type(block.fcb.file_name, "$$$")) return Outcome::type_refused;
@@ -77,7 +77,7 @@ private:
         platform::Fcb probe = block.fcb;
         if (!dos_.file_size(probe)) return Outcome::not_found;
         const std::uint32_t file_records = probe.random_record;
-        OverlayReader old(dos_, block.fcb, record_window(run_.work_buffer));
+        OverlayReader old(dos_, block.fcb, record_window(files_.work_buffer));
         if (!old.open()) return Outcome::not_found;
 
         switch (read_directory(old, table_, file_records).result) {
@@ -129,7 +129,7 @@ private:
     }
 
     void print_name_with_type(const char (&type)[4]) {
-        run::file_name_format(with_type(run_.tool.fcb.file_name, type), run::DrivePart::with, console_.line());
+        run::file_name_format(with_type(files_.tool.fcb.file_name, type), run::DrivePart::with, console_.line());
         console_.print_text(console_.line().text_area());
     }
 
@@ -160,7 +160,7 @@ private:
         }
     }
 
-    run::RunState& run_;
+    run::ToolFiles& files_;
     console::Console& console_;
     platform::DosFiles& dos_;
     DriverTable table_;
@@ -168,6 +168,6 @@ private:
 
 }  // namespace
 
-void printer_overlay(script::Machine& m) { PrinterOverlayTool(m).run(); }
+void printer_overlay(script::Machine& m, run::ToolFiles& files) { PrinterOverlayTool(m, files).run(); }
 
 }  // namespace qx::filetools

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "platform/fcb.h"
-#include "run/run_state.h"
+#include "run/tool_files.h"
 
 namespace qx::filetools::overlay {
 

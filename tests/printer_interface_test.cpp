@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "test_data/data_space.h"
@@ -47,7 +48,8 @@ protected:
     // returns the screen, rows joined by newlines.
     std::string run(std::uint16_t start) {
         data = ScriptData{test_data::kDataSpace, start, start, {0, 0, 0}};
-        Machine m(*state, data);
+        run::MachineHost host(*state);
+        Machine m(host.environment(), data);
         int status = -1;
         try {
             m.run();

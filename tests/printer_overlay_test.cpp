@@ -16,6 +16,7 @@
 #include "data/data_space.h"
 #include "filetools/file_tools.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "test_data/data_space.h"
@@ -108,9 +109,11 @@ protected:
         machine = std::make_unique<qx::testing::TestMachine>(keys, map, plan.value_or(platform::FaultPlan{}));
         state = std::make_unique<run::RunState>(machine->pc);
         data = script::ScriptData{data::kDataSpace, 0, 0, {0, 0, 0}};
-        script::Machine m(*state, data);
+        run::MachineHost host(*state);
+        script::Machine m(host.environment(), data);
+        run::ToolFiles tool_files = state->tool_files();
         try {
-            for (int i = 0; i < times; ++i) printer_overlay(m);
+            for (int i = 0; i < times; ++i) printer_overlay(m, tool_files);
         } catch (const platform::ProgramTermination& end) {
             ADD_FAILURE() << "the tool waited for a key the script does not have (" << end.status << ")";
         }
@@ -459,7 +462,8 @@ TEST_F(PrinterOverlay, ReturnsIntoTheScriptThatCalledIt) {
     qx::testing::TestMachine pc(keys("QXPRINT.OVR", "2"), map);
     run::RunState run_state(pc.pc);
     const script::ScriptData script{test_data::kDataSpace, test_data::pos::case_printer_overlay, 0, {0, 0, 0}};
-    script::Machine m(run_state, script);
+    run::MachineHost host(run_state);
+    script::Machine m(host.environment(), script);
     int status = -1;
     try {
         m.run();

@@ -20,9 +20,11 @@
 
 #include "data/data_space.h"
 #include "filetools/file_tools.h"
+#include "platform/host_error.h"
 #include "platform/pc.h"
 #include "platform/scripted_front_end.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "tools/bench/child_process.h"
@@ -74,16 +76,20 @@ bool extract(const fs::path& folder) {
     drives.folders[2] = folder.string();
     drives.current_drive = 2;
     qx::platform::TextScreen screen;
+    qx::platform::HostError error;
     const std::unique_ptr<qx::platform::ScriptedFrontEnd> front_end =
-        qx::platform::make_scripted_front_end("\"QXPRINT.OVR\" RET \"" + every_group() + "\" RET SPACE", {});
+        qx::platform::make_scripted_front_end("\"QXPRINT.OVR\" RET \"" + every_group() + "\" RET SPACE", {}, error);
+    if (!front_end) return false;
     qx::platform::Keyboard keyboard(*front_end, screen);
     qx::platform::DosFiles files(std::move(drives), {});
     qx::platform::Pc pc{screen, keyboard, files, *front_end, {}, {}};
     qx::run::RunState state(pc);
     const qx::script::ScriptData data{qx::data::kDataSpace, 0, 0, {0, 0, 0}};
-    qx::script::Machine machine(state, data);
+    qx::run::MachineHost host(state);
+    qx::script::Machine machine(host.environment(), data);
+    qx::run::ToolFiles tool_files = state.tool_files();
     try {
-        qx::filetools::printer_overlay(machine);
+        qx::filetools::printer_overlay(machine, tool_files);
     } catch (const qx::platform::ProgramTermination&) {
         return false;
     }
