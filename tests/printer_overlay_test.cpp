@@ -80,7 +80,11 @@ std::vector<Group> many_groups(int groups, int names_each) {
     std::vector<Group> all;
     for (int g = 1; g <= groups; ++g) {
         Group group{{}, static_cast<std::uint16_t>(10 * g), static_cast<std::uint8_t>(g)};
-        for (int n = 0; n < names_each; ++n) group.names.push_back(name_of("D" + std::string(1, char('A' + n)) + "RV", g));
+        for (int n = 0; n < names_each; ++n) {
+            std::string stem = "DARV";
+            stem[1] = static_cast<char>('A' + n);
+            group.names.push_back(name_of(stem, g));
+        }
         all.push_back(group);
     }
     return all;
@@ -292,8 +296,8 @@ std::string name_only(const std::string& name) { return "\"" + name + "\" RET SP
 
 // An overlay whose directory is made of the bytes given, after record 0.
 Bytes raw_directory(const Bytes& directory, std::size_t code_records) {
-    Bytes file(kRecord, 0x42);
-    file.insert(file.end(), directory.begin(), directory.end());
+    Bytes file(kRecord + directory.size(), 0x42);
+    std::copy(directory.begin(), directory.end(), file.begin() + kRecord);
     pad(file);
     file.resize(file.size() + code_records * kRecord, 0x77);
     return file;
