@@ -116,7 +116,7 @@ public:
         if (!target_ || *target_ == "-") return true;
         const fs::path target(*target_);
         std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
-                              ("." + target.filename().string() + ".XXXXXX");
+                              std::string(".").append(target.filename().string()).append(".XXXXXX");
         const int descriptor = ::mkstemp(pattern.data());
         if (descriptor < 0) return fail_save(std::strerror(errno));
         staged_ = pattern;

@@ -38,6 +38,7 @@ TerminalKeyReader::TerminalKeyReader() {
 
 TerminalKeyReader::Result TerminalKeyReader::read(int timeout_ms, std::vector<KeyCode>& keys) {
     Result result;
+    std::vector<KeyCode> decoded;
     wtimeout(stdscr, timeout_ms);
     while (true) {
         wint_t input = 0;
@@ -47,13 +48,16 @@ TerminalKeyReader::Result TerminalKeyReader::read(int timeout_ms, std::vector<Ke
         if (kind == KEY_CODE_YES && input == KEY_RESIZE)
             result.resized = true;
         else if (kind == KEY_CODE_YES)
-            decoder_.feed(TerminalInput::key(static_cast<int>(input)), keys);
+            decoder_.feed(TerminalInput::key(static_cast<int>(input)), decoded);
         else
-            decoder_.feed(TerminalInput::character(static_cast<char32_t>(input)), keys);
+            decoder_.feed(TerminalInput::character(static_cast<char32_t>(input)), decoded);
         wtimeout(stdscr, 0);
     }
     // Curses has waited its escape delay after a lone ESC already.
-    decoder_.flush(keys);
+    decoder_.flush(decoded);
+    const EscapePrefix::Clock::time_point now = EscapePrefix::Clock::now();
+    for (const KeyCode key : decoded) prefix_.feed(key, now, keys);
+    prefix_.settle(now, keys);
     return result;
 }
 

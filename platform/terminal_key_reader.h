@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/pc_types.h"
+#include "platform/terminal_key_prefix.h"
 #include "platform/terminal_keys.h"
 
 namespace qx::platform {
@@ -21,10 +22,13 @@ public:
 
     // Waits up to `timeout_ms` (0: not at all) for the first input, then
     // takes all that is ready; the PC keys among it are appended to `keys`.
+    // Keys typed after ESC may stand for one that the terminal cannot send
+    // (terminal_key_prefix.h); a prefix is held until it is settled.
     Result read(int timeout_ms, std::vector<KeyCode>& keys);
 
 private:
     TerminalKeyDecoder decoder_;
+    EscapePrefix prefix_;
 };
 
 }  // namespace qx::platform

@@ -19,7 +19,7 @@ void run_installer(platform::Pc& pc) {
         data::kDataSpace,
         data::pos::main_menu,
         data::pos::closing_screen,
-        {data::pos::module_help_1, data::pos::module_help_2, data::pos::module_help_3},
+        {data::pos::module_help_1, data::pos::ibm_help_directory, data::pos::module_help_3},
     };
     script::Machine machine(state, menu_script);
     machine.run();

@@ -3,6 +3,7 @@
 
 #include "editors/setting_editors.h"
 #include "filetools/file_tools.h"
+#include "ibmpc/ibmpc.h"
 #include "run/closing_name.h"
 #include "script/machine.h"
 #include "script/tools_pending.h"
@@ -33,6 +34,10 @@ NativeFunction native_function(std::uint16_t number) {
         return &filetools::config_sys_check;
     case NativeRoutine::reset_settings:
         return &editors::reset_settings;
+    case NativeRoutine::function_key_editor:
+        return &ibmpc::function_key_editor;
+    case NativeRoutine::colour_editor:
+        return &ibmpc::colour_editor;
     }
     return nullptr;
 }

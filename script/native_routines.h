@@ -21,6 +21,8 @@ enum class NativeRoutine : std::uint16_t {
     disk_drives = 9,        // shows the valid disk drives and takes a new list
     config_sys_check = 10,  // makes sure that the boot disk's CONFIG.SYS says FILES=20
     reset_settings = 11,    // puts the supplied defaults back into the whole user area
+    function_key_editor = 12,  // the IBM PC function keys and their labels, full screen
+    colour_editor = 13,        // the IBM PC colours of the kinds of text, full screen
 };
 
 struct NativeInfo {
@@ -28,7 +30,7 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 11> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 13> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
@@ -40,6 +42,8 @@ inline constexpr std::array<NativeInfo, 11> kNativeRoutines{{
     {NativeRoutine::disk_drives, "disk_drives"},
     {NativeRoutine::config_sys_check, "config_sys_check"},
     {NativeRoutine::reset_settings, "reset_settings"},
+    {NativeRoutine::function_key_editor, "function_key_editor"},
+    {NativeRoutine::colour_editor, "colour_editor"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {

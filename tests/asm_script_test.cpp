@@ -151,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "    RETURN\n"
                    "bytes help_text \"hi\" 0x13 0\n",
                    bytes({"IBM   ", Word{13}, 0, 9, Word{12}, 6, "hi", 0x13, 0, 0})},
+        ScriptCase{"RawBytesTakeUserAreaAddressesAndTheBuiltInCopysBytes",
+                   "counted c defaults UDATE 3 address HITE defaults WID 1 defaults UDATE+1 2\n",
+                   bytes({8, 5, 1, 0x54, Word{kHite}, 80, 1, 0x54, 0})},
         ScriptCase{"TextsNameFieldsWithOffsets",
                    "text t BYTEVAL HITE ONOFF INIDOC+4 HEXNUM WID BITVAL 0x20 INIRLR-2\n",
                    bytes({0x0B, Word{kHite}, 0x06, Word{0x0811}, 0x03, Word{kWid}, 0x15, 0x20, Word{0x081F}, 0, 0})}),
@@ -233,6 +236,10 @@ TEST_P(ScriptRefusal, NamesTheLineAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, ScriptRefusal,
     ::testing::Values(
+        // raw bytes from the user area
+        BadScript{"DefaultsPastTheBuiltInCopy", "bytes b\n    defaults INIRLR 0x0700\n", 2, "does not hold"},
+        BadScript{"DefaultsWithoutACount", "bytes b defaults HITE\n", 1, "needs a count"},
+        BadScript{"AddressOfNoField", "bytes b address NOSUCH\n", 1, "no user-area field"},
         // labels and targets
         BadScript{"UndefinedTarget", "script s\n    RETURN\n    GOTO nowhere\n", 3, "unknown label nowhere"},
         BadScript{"UndefinedKeyTarget", "script s\n    CHOICE\n        'A' nowhere\n        default s\n", 3,

@@ -15,81 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tmux_server.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using namespace std::chrono_literals;
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs `command` in the shell; its standard output.
-std::string command_output(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A tmux server of the test's own (a private socket), killed at the end.
-class TmuxServer {
-public:
-    TmuxServer() : socket_("qxinstal-test-" + std::to_string(::getpid())) {}
-    ~TmuxServer() { static_cast<void>(tmux("kill-server")); }
-    TmuxServer(const TmuxServer&) = delete;
-    TmuxServer& operator=(const TmuxServer&) = delete;
-
-    // A detached pane of `columns` x `rows` that runs `command`.
-    bool start(const std::string& command, int columns = 100, int rows = 30) {
-        return tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s qx " +
-                    shell_quote(command)) == 0;
-    }
-
-    // The pane's window takes the new size, as when the user drags a
-    // terminal window's border.
-    bool resize(int columns, int rows) {
-        return tmux("resize-window -t qx -x " + std::to_string(columns) + " -y " + std::to_string(rows)) == 0;
-    }
-
-    bool send_keys(const std::string& arguments) { return tmux("send-keys -t qx " + arguments) == 0; }
-
-    std::string pane() { return command_output(prefix() + " capture-pane -p -t qx 2>/dev/null"); }
-
-    std::string pane_format(const std::string& format) {
-        return command_output(prefix() + " display-message -p -t qx " + shell_quote(format) + " 2>/dev/null");
-    }
-
-    // Polls the pane until `ready` holds for it or `timeout` has passed.
-    bool wait_for(const std::function<bool(const std::string&)>& ready, milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (true) {
-            if (ready(pane())) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-
-private:
-    std::string prefix() const { return "env -u TMUX tmux -u -L " + socket_ + " -f /dev/null"; }
-    int tmux(const std::string& arguments) const {
-        return std::system((prefix() + " " + arguments + " >/dev/null 2>&1").c_str());
-    }
-
-    std::string socket_;
-};
+using qx::testing::command_output;
+using qx::testing::file_text;
+using qx::testing::shell_quote;
+using qx::testing::TmuxServer;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -14,7 +14,9 @@ constexpr std::string_view kItemEditor = "item_editor";
 // The label of the stanza that a key runs.
 std::string stanza_name(const std::string& menu, char key) {
     const bool plain = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
-    return menu + "_" + (plain ? std::string(1, key) : "key_" + hex(static_cast<unsigned char>(key), 2).substr(2));
+    std::string label = std::string(menu).append("_");
+    if (plain) return label.append(1, key);
+    return label.append("key_").append(hex(static_cast<unsigned char>(key), 2).substr(2));
 }
 
 // A source line of the expansion: `tokens` at `place`.
@@ -62,7 +64,11 @@ private:
     bool letters() const { return menu_.kind == MenuKind::letter_menu; }
     bool has_address() const { return letters() || menu_.address; }
     std::string name() const { return menu_.name.text; }
-    std::string text_label(std::size_t i) const { return name() + "_text" + (i == 0 ? "" : "_" + std::to_string(i + 1)); }
+    std::string text_label(std::size_t i) const {
+        std::string label = name().append("_text");
+        if (i != 0) label.append("_").append(std::to_string(i + 1));
+        return label;
+    }
 
     // The counted string of pair `i` of an item's PATCHLIST.
     std::string patch_label(const MenuItem& item, std::size_t i) const {

@@ -270,6 +270,9 @@ bool ProgramParser::take_raw_item(TokenStream& items, Chunk& chunk) {
             return true;
         case Token::Kind::name:
             if (item.text == "word") return read_operand(OperandKind::position, item, items, chunk, operand_context_);
+            if (item.text == "address")
+                return read_operand(OperandKind::user_address, item, items, chunk, operand_context_);
+            if (item.text == "defaults") return take_default_bytes(item, items, chunk);
             if (const std::optional<std::uint8_t> code = find_character_code(item.text)) {
                 chunk.append_byte(*code);
                 return true;
@@ -280,6 +283,27 @@ bool ProgramParser::take_raw_item(TokenStream& items, Chunk& chunk) {
     }
     diagnostics_.error(item.place, "unknown item " + describe(item) + " in raw bytes");
     return false;
+}
+
+bool ProgramParser::take_default_bytes(const Token& item, TokenStream& items, Chunk& chunk) {
+    const std::optional<std::uint32_t> address =
+        read_address_value(item, items, operand_context_, "defaults needs a user-area field and a count");
+    if (!address) return false;
+    if (items.at_end() || items.peek().kind != Token::Kind::number) {
+        diagnostics_.error(item.place, "defaults needs a count of bytes after the address");
+        return false;
+    }
+    const Token& count = items.take();
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        operand_context_.user_area_names ? operand_context_.user_area_names->default_bytes(*address, count.number)
+                                         : std::nullopt;
+    if (!bytes) {
+        diagnostics_.error(count.place, "the built-in copy of the user area does not hold " + count.text +
+                                            " bytes from " + hex(*address, 4));
+        return false;
+    }
+    for (const std::uint8_t byte : *bytes) chunk.append_byte(byte);
+    return true;
 }
 
 }  // namespace qx::assembler

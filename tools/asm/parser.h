@@ -5,7 +5,10 @@
 // its items. The keywords:
 //   words                  fragments of the word table, one string each
 //   text NAME items...     a screen text, tokenised, ended by a 0 byte
-//   bytes NAME items...    raw bytes: strings, numbers 0-255, character codes, word N
+//   bytes NAME items...    raw bytes: strings, numbers 0-255, character codes,
+//                          word N (16 bits), address FIELD (a user-area address,
+//                          16 bits) and defaults FIELD N (the N bytes of the
+//                          built-in copy of the user area from FIELD on)
 //   counted NAME items...  the raw bytes of the items after their count byte
 //   block NAME items...    the raw bytes of the items after their 16-bit length
 //   help_directory NAME    a help directory in the data space: "SCREEN" LABEL
@@ -69,6 +72,7 @@ private:
 
     bool take_text_string(const Token& string, Chunk& chunk);
     bool take_raw_item(TokenStream& items, Chunk& chunk);
+    bool take_default_bytes(const Token& item, TokenStream& items, Chunk& chunk);
     // The raw items left in `items`, after their count: `count_size` bytes of it.
     bool take_counted_body(const Token& keyword, TokenStream& items, Chunk& chunk, int count_size);
 

@@ -45,6 +45,7 @@ public:
 
     // A named field (value entries are not fields).
     std::optional<UserAreaField> field(std::string_view name) const override;
+    std::optional<std::vector<std::uint8_t>> default_bytes(std::uint32_t address, std::uint32_t count) const override;
     // How a listing names an address: NAME or NAME+N of the named field that
     // holds it; empty when none does.
     std::string name_of_address(std::uint32_t address) const;

@@ -536,6 +536,13 @@ std::optional<UserAreaField> UserAreaLayout::field(std::string_view name) const 
     return UserAreaField{entry.value, entry.extent};
 }
 
+std::optional<std::vector<std::uint8_t>> UserAreaLayout::default_bytes(std::uint32_t address,
+                                                                     std::uint32_t count) const {
+    if (address < kCopyFirst || address > kCopyEnd || count > kCopyEnd - address) return std::nullopt;
+    const auto first = copy_.begin() + (address - kCopyFirst);
+    return std::vector<std::uint8_t>(first, first + count);
+}
+
 std::string UserAreaLayout::name_of_address(std::uint32_t address) const {
     for (const UserAreaEntry& entry : entries_) {
         if (entry.kind != Kind::field || address < entry.value || address >= entry.value + entry.extent) continue;
