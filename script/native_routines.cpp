@@ -38,6 +38,24 @@ NativeFunction native_function(std::uint16_t number) {
         return &ibmpc::function_key_editor;
     case NativeRoutine::colour_editor:
         return &ibmpc::colour_editor;
+    case NativeRoutine::file_name_editor:
+        return &editors::file_name_editor;
+    case NativeRoutine::directory_pattern_editor:
+        return &editors::directory_pattern_editor;
+    case NativeRoutine::file_type_editor:
+        return &editors::file_type_editor;
+    case NativeRoutine::find_options_editor:
+        return &editors::find_options_editor;
+    case NativeRoutine::tab_stop_editor:
+        return &editors::tab_stop_editor;
+    case NativeRoutine::decimal_tab_stop_editor:
+        return &editors::decimal_tab_stop_editor;
+    case NativeRoutine::suppressed_types_editor:
+        return &editors::suppressed_types_editor;
+    case NativeRoutine::nondocument_tabbing_editor:
+        return &editors::nondocument_tabbing_editor;
+    case NativeRoutine::word_character_editor:
+        return &editors::word_character_editor;
     }
     return nullptr;
 }

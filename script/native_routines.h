@@ -23,6 +23,15 @@ enum class NativeRoutine : std::uint16_t {
     reset_settings = 11,    // puts the supplied defaults back into the whole user area
     function_key_editor = 12,  // the IBM PC function keys and their labels, full screen
     colour_editor = 13,        // the IBM PC colours of the kinds of text, full screen
+    file_name_editor = 14,  // a new FCB file name for the 12 bytes at the patch pointer
+    directory_pattern_editor = 15,  // a new name and type pattern for the 11 bytes at the patch pointer
+    file_type_editor = 16,  // a new file type for the 3 bytes at the patch pointer
+    find_options_editor = 17,  // the default find and replace options, INIFIN
+    tab_stop_editor = 18,  // the regular tab stops of the ruler defaults
+    decimal_tab_stop_editor = 19,  // the decimal tab stops of the ruler defaults
+    suppressed_types_editor = 20,  // the file types left out of the directory, NOTYPE
+    nondocument_tabbing_editor = 21,  // non-document tabbing and auto-indent by file type, EDCOND
+    word_character_editor = 22,  // the characters that are part of a word, LGLCHR
 };
 
 struct NativeInfo {
@@ -30,7 +39,7 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 13> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 22> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
@@ -44,6 +53,15 @@ inline constexpr std::array<NativeInfo, 13> kNativeRoutines{{
     {NativeRoutine::reset_settings, "reset_settings"},
     {NativeRoutine::function_key_editor, "function_key_editor"},
     {NativeRoutine::colour_editor, "colour_editor"},
+    {NativeRoutine::file_name_editor, "file_name_editor"},
+    {NativeRoutine::directory_pattern_editor, "directory_pattern_editor"},
+    {NativeRoutine::file_type_editor, "file_type_editor"},
+    {NativeRoutine::find_options_editor, "find_options_editor"},
+    {NativeRoutine::tab_stop_editor, "tab_stop_editor"},
+    {NativeRoutine::decimal_tab_stop_editor, "decimal_tab_stop_editor"},
+    {NativeRoutine::suppressed_types_editor, "suppressed_types_editor"},
+    {NativeRoutine::nondocument_tabbing_editor, "nondocument_tabbing_editor"},
+    {NativeRoutine::word_character_editor, "word_character_editor"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {
