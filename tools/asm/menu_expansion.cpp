@@ -72,7 +72,7 @@ private:
 
     // The counted string of pair `i` of an item's PATCHLIST.
     std::string patch_label(const MenuItem& item, std::size_t i) const {
-        return stanza_name(name(), item.key) + "_" + std::to_string(i + 1);
+        return stanza_name(name(), item.key).append("_").append(std::to_string(i + 1));
     }
 
     Token key_line_text(char key, const Token& text) const {
