@@ -267,7 +267,28 @@ INSTANTIATE_TEST_SUITE_P(
                         "counted a2 \"ab\" CR LF 0\n"
                         "counted c1 3\n"
                         "script up\n"
-                        "    RETURN\n"}),
+                        "    RETURN\n"},
+        // The entry instruction runs before the screen, again after "?"
+        // and after a wrong key, which come back to the menu's label.
+        DeclarationCase{"EntryInstructionBeforeTheScreen",
+                        "menu m \"Entry\"\n"
+                        "    help \"HLP\"\n"
+                        "    back m \"Back\"\n"
+                        "    entry SETPTR HITE\n"
+                        "    A \"Put\" NATIVE not_yet_available\n",
+                        "script m\n"
+                        "    SETPTR HITE\n"
+                        "    PRINT t\n"
+                        "    CHOICE\n"
+                        "        'A' a\n"
+                        "        'X' m\n"
+                        "        '?' help\n"
+                        "        default wrong_key\n"
+                        "a:\n    NATIVE not_yet_available\n    GOTO m\n"
+                        "help:\n    SHOW \"HLP\"\n    GOTO m\n"
+                        "wrong_key:\n    GOSUB wrong\n    GOTO m\n"
+                        "text t CLS \"Entry\" NEWLINE NEWLINE SKIPIFKEY \"A  Put\" NEWLINE\n"
+                        "    NEWLINE \"X  Back\" NEWLINE \"?  Help\" NEWLINE RESUME NEWLINE \"Go: \"\n"}),
     [](const ::testing::TestParamInfo<DeclarationCase>& case_info) { return case_info.param.name; });
 
 // --- declarations that are refused --------------------------------------------
@@ -322,6 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "stand together"},
         BadDeclaration{"AddressOptionInALetterMenu", "letter_menu m \"T\"\n    back m \"B\"\n    address\n", 3,
                        "always has its \"=\" line"},
+        BadDeclaration{"EntryWithoutAnInstruction", "menu m \"T\"\n    back m \"B\"\n    entry\n", 3,
+                       "entry needs the instruction"},
+        BadDeclaration{"EntryWithABadInstruction", "menu m \"T\"\n    back m \"B\"\n    entry SETPTR NOSUCH\n", 3,
+                       "NOSUCH"},
         BadDeclaration{"AfterEditWithoutAnEditor", "menu m \"T\"\n    back m \"B\"\n    after_edit m\n", 3,
                        "has none"},
         BadDeclaration{"WithoutAFrame", "\nmenu m \"T\"\n    back m \"B\"\n", 2, "needs the menu_frame", true},

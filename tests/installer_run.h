@@ -35,6 +35,16 @@ inline Bytes stamped_program(std::size_t size = 9000) {
     return bytes;
 }
 
+// The rows of a screen snapshot, trailing blank lines dropped.
+inline std::vector<std::string> screen_rows(const std::string& screen) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(screen.substr(start, end - start));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
 class InstallerDisk {
 public:
     // `prefix` goes before the command (an environment setting, `ulimit`...).

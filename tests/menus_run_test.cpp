@@ -10,6 +10,7 @@ namespace {
 
 using qx::testing::Bytes;
 using qx::testing::InstallerRun;
+using qx::testing::screen_rows;
 
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
 
@@ -19,16 +20,6 @@ protected:
         const qx::testing::ToolRun made = qx::testing::run_tool("qxsample", {"program", disk.file("QX.EXE")}, scratch);
         EXPECT_EQ(made.status, 0) << made.errors;
         program = disk.read("QX.EXE");
-    }
-
-    // The rows of the last screen, trailing blank lines dropped.
-    static std::vector<std::string> rows(const std::string& screen) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(screen.substr(start, end - start));
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        return lines;
     }
 
     // The snapshots of the trace, one string each.
@@ -65,7 +56,7 @@ TEST_F(Menus, TheMainMenuScreen) {
         "",
         "Enter your selection:",
     };
-    EXPECT_EQ(rows(r.screen), expected);
+    EXPECT_EQ(screen_rows(r.screen), expected);
 }
 
 TEST_F(Menus, TheScreenSizingScreenShowsTheValuesOfTheImageBuffer) {
@@ -87,7 +78,7 @@ TEST_F(Menus, TheScreenSizingScreenShowsTheValuesOfTheImageBuffer) {
         "",
         "Enter your selection:",
     };
-    EXPECT_EQ(rows(r.screen), expected);
+    EXPECT_EQ(screen_rows(r.screen), expected);
 }
 
 TEST_F(Menus, AKeyTypedAheadSkipsAMenusBody) {

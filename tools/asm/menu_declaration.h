@@ -67,6 +67,7 @@ struct MenuDeclaration {
     std::optional<Token> after_wrong_key;
     std::optional<Token> after_edit;
     std::vector<Token> intro;
+    std::vector<Token> entry;  // an instruction run on every entry, before the screen
     std::vector<Token> columns;
     std::optional<Token> two_columns;  // the column of the second half of the lettered items
     bool address = false;

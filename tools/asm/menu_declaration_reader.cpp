@@ -138,6 +138,11 @@ private:
                 if (is_name(item, "NATIVE") && (tokens.at_end() || tokens.peek().kind != Token::Kind::name))
                     fail(item.place, "NATIVE in an intro needs the name of the routine it runs");
             }
+        } else if (option.text == "entry") {
+            if (!first_time(option)) return;
+            if (tokens.at_end() || tokens.peek().kind != Token::Kind::name)
+                return fail(option.place, "entry needs the instruction run before the screen: entry MNEMONIC OPERAND...");
+            while (!tokens.at_end()) menu_.entry.push_back(tokens.take());
         } else if (option.text == "columns") {
             if (!first_time(option)) return;
             while (!tokens.at_end() && tokens.peek().kind == Token::Kind::number) menu_.columns.push_back(tokens.take());
@@ -164,8 +169,8 @@ private:
             if (first_time(option)) one(Token::Kind::name, menu_.after_edit, "after_edit TARGET");
         } else {
             return fail(option.place, "unknown line " + option.text + " in " + what() +
-                                          " (options: help, back, intro, columns, two_columns, address, noskip, "
-                                          "after_wrong_key, after_edit; items begin with their key)");
+                                          " (options: help, back, intro, entry, columns, two_columns, address, "
+                                          "noskip, after_wrong_key, after_edit; items begin with their key)");
         }
     }
 

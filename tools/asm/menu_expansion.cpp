@@ -170,6 +170,7 @@ private:
         Directive script;
         script.lines.push_back(line_of(at_, {name_token("script", at_), menu_.name}));
         script.lines.front().indented = false;
+        if (!menu_.entry.empty()) instruction(script, menu_.entry, menu_.entry.front().place);
         for (std::size_t i = 0; i < texts_.size(); ++i) {
             instruction(script, {name_token("PRINT", at_), name_token(text_label(i), at_)}, at_);
             for (const std::vector<Token>& step : steps_[i]) instruction(script, step, at_);
