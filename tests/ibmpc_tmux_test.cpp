@@ -1,7 +1,8 @@
 // The IBM PC module's editors in a real terminal: qxibmprobe runs one in a
 // tmux pane under several terminal types; keys go in with send-keys, and
 // the probe reports the PC key codes that reached the keyboard and the
-// bytes the editor left.
+// bytes the editor left. The installer itself runs there too, from its
+// menus into the function key editor and on to the written program file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -158,6 +159,51 @@ TEST_P(IbmEditorUnderTmux, TheColourEditorShowsItsColoursAndEscLeavesIt) {
     ASSERT_FALSE(result.empty()) << tmux.pane();
     EXPECT_EQ(report_line(result, "keys"), "4D00 3C00 011B");
     EXPECT_EQ(report_line(result, "VCOLOR"), "00 07 FF 08 FF 80 FF 00 F8 01 FF 08 FF 08 FF 08 FF 08 00 00 00 00 00 00");
+}
+
+// The installer on a sample program file: the console menu's B leads to the
+// function key editor, where F-keys with every modifier and the ESC-typed
+// forms are typed into Ctrl+F1's new definition between "a", Del and "b".
+// Arriving whole, each is dropped; a key that reached the editor as the
+// characters of its escape sequence would be stored. FINISH then writes
+// Ctrl+F1 with "b" alone behind the old definitions, and nothing else.
+TEST_P(IbmEditorUnderTmux, TheInstallerTakesFunctionKeysWithModifiersIntoItsFunctionKeyEditor) {
+    const std::string sample = (folder_ / "QX.EXE").string();
+    ASSERT_EQ(std::system((shell_quote(QX_BUILD_DIR "/qxsample") + " program " + shell_quote(sample)).c_str()), 0);
+    const std::string program = file_text(sample);
+    ASSERT_GT(program.size(), 0x0331u + 0x200u + 125u);
+
+    TmuxServer tmux;
+    const std::string command = "cd " + shell_quote(folder_.string()) + " && export LANG=C.UTF-8 TERM=" +
+                                shell_quote(GetParam()) + " && " + shell_quote(QX_BUILD_DIR "/qxinstal") +
+                                " --drive C=. QX.EXE; echo status $? > status.txt; exec sleep 60";
+    ASSERT_TRUE(tmux.start("sh -c " + shell_quote(command)));
+    const auto showing = [&tmux](const std::string& part) {
+        return tmux.wait_for([&part](const std::string& screen) { return contains(screen, part); }, 10s);
+    };
+    ASSERT_TRUE(showing("Installation Menu")) << tmux.pane();
+    type(tmux, {"a"});
+    ASSERT_TRUE(showing("Console Installation")) << tmux.pane();
+    type(tmux, {"b"});
+    ASSERT_TRUE(showing("Remaining")) << tmux.pane();
+    EXPECT_EQ(tmux.pane_format("#{cursor_x},#{cursor_y}"), "16,4\n");
+    type(tmux, {"Right", "Enter", "y"});
+    ASSERT_TRUE(showing("Quillex keystrokes?")) << tmux.pane();
+    type(tmux, {"F1", "F10", "S-F1", "S-F10", "C-F1", "C-F10", "M-F1", "M-F10", "a", "DC", "Escape", "c", "F1",
+                "Escape", "0", "Escape", "s", "5", "b", "End", "End", "x"});
+    ASSERT_TRUE(showing("Console Installation")) << tmux.pane();
+    type(tmux, {"x"});
+    ASSERT_TRUE(showing("Installation Menu")) << tmux.pane();
+    type(tmux, {"x", "n"});
+    const fs::path status = folder_ / "status.txt";
+    ASSERT_TRUE(tmux.wait_for([&status](const std::string&) { return contains(file_text(status), "status "); }, 10s))
+        << tmux.pane();
+    EXPECT_EQ(file_text(status), "status 0\n");
+
+    // The old definitions end at 0x0331 + 117, where the end marker stood.
+    std::string expected = program;
+    expected.replace(0x0331 + 0x200 + 117, 8, std::string("\x02\x00\x5E\x01" "b" "\x00\x00\x00", 8));
+    EXPECT_EQ(file_text(sample), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, IbmEditorUnderTmux,

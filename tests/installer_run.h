@@ -51,12 +51,14 @@ public:
     InstallerRun run(const std::string& keys, const std::vector<std::string>& dos_words,
                      const std::string& prefix = "") {
         scratch.write("keys.txt", Bytes(keys.begin(), keys.end()));
-        std::string command = prefix + " " + shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal");
+        std::string command = prefix + " " + shell_quoted(installer_path);
         for (const std::string& word :
              {std::string("--drive"), "C=" + disk.path().string(), std::string("--current-drive"), std::string("C"),
               std::string("--keys"), scratch.file("keys.txt"), std::string("--screen"), scratch.file("screen.txt"),
-              std::string("--trace"), scratch.file("trace.txt"), std::string("--")})
+              std::string("--trace"), scratch.file("trace.txt")})
             command.append(" ").append(shell_quoted(word));
+        for (const std::string& word : host_options) command.append(" ").append(shell_quoted(word));
+        command.append(" --");
         for (const std::string& word : dos_words) command.append(" ").append(shell_quoted(word));
         command += " >/dev/null 2>" + shell_quoted(scratch.file("errors.txt"));
         const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
@@ -81,6 +83,10 @@ public:
 
     TempFolder disk;
     TempFolder scratch;
+    // The installer that runs: the build's, or a copy of it elsewhere.
+    std::string installer_path = std::string(QX_BUILD_DIR) + "/qxinstal";
+    // More host options, after the drive, keys, screen and trace (`--attrs`).
+    std::vector<std::string> host_options;
 };
 
 }  // namespace qx::testing
