@@ -1,5 +1,8 @@
 // Character output: word tokens, the output column, output suppression, the
 // line delay and the ^S/^Q pause; and the small number printers.
+#include <algorithm>
+#include <array>
+
 #include "console/console.h"
 #include "console/screen_text_codes.h"
 
@@ -62,11 +65,37 @@ void Console::output_byte(std::uint8_t c, int depth) {
     }
 }
 
+void Console::plain_characters(std::span<const std::uint8_t> run) {
+    if (state_.pause_option && !state_.output_suppressed) {
+        for (const std::uint8_t c : run) output_byte(c, 0);
+        return;
+    }
+    // The column counts every character, shown or not, and wraps at 256.
+    state_.output_column = static_cast<std::uint8_t>(state_.output_column + run.size());
+    if (!state_.output_suppressed) pc_.screen.teletype_glyphs(run);
+}
+
+void Console::repeated_character(std::uint8_t c, int count) {
+    std::array<std::uint8_t, 256> run;
+    const auto length = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(run.size())));
+    std::fill_n(run.begin(), length, c);
+    plain_characters(std::span(run).first(length));
+}
+
 void Console::expand_token(std::uint8_t token, int depth) {
     if (depth >= kMaxTokenDepth) return;
     const std::span<const std::uint8_t> space = data_.words.space;
-    for (std::size_t i = data_.words.slots[token - 0x80u]; i < space.size() && space[i] != 0; ++i)
-        output_byte(space[i], depth + 1);
+    std::size_t i = data_.words.slots[token - 0x80u];
+    while (i < space.size() && space[i] != 0) {
+        if (!is_plain_character(space[i])) {
+            output_byte(space[i++], depth + 1);
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < space.size() && is_plain_character(space[end])) ++end;
+        plain_characters(space.subspan(i, end - i));
+        i = end;
+    }
 }
 
 void Console::write(std::uint8_t c) {

@@ -81,6 +81,11 @@ public:
 private:
     void expand_token(std::uint8_t token, int depth);
     void output_byte(std::uint8_t c, int depth);
+    // Character output of a run of plain characters, without the pause
+    // check a byte at a time where it cannot act.
+    void plain_characters(std::span<const std::uint8_t> run);
+    // `count` (below 256) of one plain character.
+    void repeated_character(std::uint8_t c, int count);
     void write(std::uint8_t c);
     void pause_check();
     void fill_to(std::uint8_t column, std::uint8_t fill);

@@ -1,4 +1,6 @@
 // The screen-text printer and its layout codes.
+#include <array>
+
 #include "console/console.h"
 #include "console/screen_text_codes.h"
 #include "userarea/stamps.h"
@@ -9,6 +11,14 @@ namespace {
 constexpr int kValueWidth = 5;
 constexpr int kFileNameWidth = 14;
 constexpr int kFcbNameLength = 12;
+
+// The operand bytes of every byte that is a layout code, -1 for the others.
+constexpr std::array<std::int8_t, 256> kOperandBytes = [] {
+    std::array<std::int8_t, 256> table{};
+    for (int code = 0; code < 256; ++code)
+        table[static_cast<std::size_t>(code)] = static_cast<std::int8_t>(layout_operand_bytes(static_cast<std::uint8_t>(code)));
+    return table;
+}();
 
 }  // namespace
 
@@ -24,20 +34,27 @@ std::uint8_t Console::image_byte(std::uint32_t address) const {
 }
 
 void Console::fill_to(std::uint8_t column, std::uint8_t fill) {
-    while (state_.output_column < column) character_output(fill);
+    if (state_.output_column < column) repeated_character(fill, column - state_.output_column);
 }
 
 void Console::print_word_value(bool on) { print(on ? data_.on_word : data_.off_word); }
 
 void Console::print_padded(int printed, int width) {
-    for (; printed < width; ++printed) character_output(' ');
+    if (printed < width) repeated_character(' ', width - printed);
 }
 
 void Console::print_text(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size() && bytes[i] != 0) {
+        if (is_plain_character(bytes[i])) {
+            std::size_t end = i + 1;
+            while (end < bytes.size() && is_plain_character(bytes[end])) ++end;
+            plain_characters(bytes.subspan(i, end - i));
+            i = end;
+            continue;
+        }
         const std::uint8_t code = bytes[i++];
-        const int operands = layout_operand_bytes(code);
+        const int operands = kOperandBytes[code];
         if (operands < 0) {
             character_output(code);
             continue;

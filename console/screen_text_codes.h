@@ -78,4 +78,15 @@ constexpr int layout_operand_bytes(std::uint8_t code) {
     return -1;
 }
 
+// A byte that character output shows as one glyph, column and all: the
+// printers pass runs of them to the screen whole. Every layout code lies
+// below them.
+constexpr bool is_plain_character(std::uint8_t c) { return c >= 0x20 && c < 0x80; }
+
+static_assert([] {
+    for (const LayoutCodeInfo& info : kLayoutCodes)
+        if (is_plain_character(info.code)) return false;
+    return true;
+}());
+
 }  // namespace qx::console

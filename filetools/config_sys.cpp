@@ -44,7 +44,7 @@ std::uint8_t ask_boot_drive(console::Console& console) {
 Outcome add_file(DosFiles& files, std::string_view path) {
     const std::optional<FileHandle> handle = files.handle_create_new(path);
     if (!handle) return Outcome::not_checked;
-    const bool written = files.handle_write(*handle, bytes_of(kFilesStatement));
+    const bool written = files.handle_write(*handle, bytes_of(kFilesStatement)) && files.handle_commit(*handle);
     const bool closed = files.handle_close(*handle);
     return written && closed ? Outcome::added : Outcome::not_checked;
 }
@@ -66,6 +66,8 @@ Outcome check_open_file(DosFiles& files, FileHandle handle, std::span<std::uint8
     // last bytes behind its Ctrl-Z.
     if (!files.handle_seek(handle, 0, platform::SeekOrigin::start)) return Outcome::not_checked;
     if (!files.handle_write(handle, buffer.first(update.write_length))) return Outcome::not_checked;
+    // Changed means changed on the disk.
+    if (!files.handle_commit(handle)) return Outcome::not_checked;
     return Outcome::changed;
 }
 

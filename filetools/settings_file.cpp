@@ -42,8 +42,9 @@ bool SettingsFile::create(std::uint16_t screen) {
 void SettingsFile::finish(SaveStatus status) {
     if (status == SaveStatus::written) {
         writer_.finish();
-        // A close that fails has not got the last records out.
-        if (writer_.failed() || !state_.files.close(state_.tool)) {
+        // The file is saved once it is on the disk; a close that fails has
+        // not got the last records out.
+        if (writer_.failed() || !state_.files.commit(state_.tool) || !state_.files.close(state_.tool)) {
             fail(data::pos::save_error);
             return;
         }

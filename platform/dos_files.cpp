@@ -75,8 +75,14 @@ struct DosFiles::Impl {
     std::optional<std::string> bundled_help_file;
     FaultPlan faults;
     std::array<std::uint64_t, kFileServiceCount> calls{};
+    std::array<std::uint64_t, FaultPlan::kMaxFileFaults> file_calls{};
     OpenFileTable table;
     OpenFileBuffers buffers;
+    // The DOS name of the file each slot has open, for the fault plan.
+    std::array<FcbFileName, kOpenFileSlots> slot_names{};
+    // Drives whose folder has had a file created, deleted or renamed since
+    // it was last flushed.
+    std::array<bool, kDriveCount> folder_changed{};
 
     Impl() = default;
     // Files the run left open still get what was written to them.
@@ -84,12 +90,59 @@ struct DosFiles::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    // Counts a call of the service; true when the fault plan fails it.
-    bool injected_fault(FileService service) {
+    // Counts a call of the service, on the file of that DOS name when there
+    // is one; true when the fault plan fails it.
+    bool injected_fault(FileService service, const FcbFileName* file = nullptr) {
         const auto index = static_cast<std::size_t>(service);
         const std::uint64_t call = ++calls[index];
         const std::uint32_t first_failing = faults.first_failing_call[index];
-        return first_failing != 0 && call >= first_failing;
+        bool fails = first_failing != 0 && call >= first_failing;
+        if (file == nullptr) return fails;
+        for (std::size_t i = 0; i < faults.file_fault_count; ++i) {
+            const FileFault& fault = faults.file_faults[i];
+            if (fault.service != service || fault.name.name != file->name || fault.name.type != file->type) continue;
+            if (++file_calls[i] >= fault.first_failing_call) fails = true;
+        }
+        return fails;
+    }
+
+    // The DOS name of the file that a name with "?" opens, for the fault
+    // plan; looked up only when the plan has items of single files.
+    FcbFileName designated_name(const FcbFileName& name) const {
+        if (faults.file_fault_count == 0 || !dos_names::has_wildcard(name)) return name;
+        const std::string* drive_folder = folder(name.drive);
+        if (!drive_folder) return name;
+        const std::optional<dos_folder::Entry> entry = dos_folder::first_match(*drive_folder, name);
+        if (!entry) return name;
+        FcbFileName found = entry->dos_name;
+        found.drive = name.drive;
+        return found;
+    }
+
+    const FcbFileName* name_of_slot(std::optional<int> slot) const {
+        return slot ? &slot_names[static_cast<std::size_t>(*slot)] : nullptr;
+    }
+
+    // The drive index (0 = A) of a drive byte, or nullopt past P.
+    std::optional<std::size_t> drive_index(std::uint8_t drive_byte) const {
+        const int drive = drive_byte == 0 ? current_drive : drive_byte - 1;
+        if (drive < 0 || drive >= kDriveCount) return std::nullopt;
+        return static_cast<std::size_t>(drive);
+    }
+
+    void note_folder_changed(std::uint8_t drive_byte) {
+        if (const std::optional<std::size_t> drive = drive_index(drive_byte)) folder_changed[*drive] = true;
+    }
+
+    // Flushes the drive's folder when it has changed since it was last flushed.
+    bool flush_changed_folder(std::uint8_t drive_byte) {
+        const std::optional<std::size_t> drive = drive_index(drive_byte);
+        const std::string* drive_folder = folder(drive_byte);
+        if (!drive || !drive_folder) return false;
+        if (!folder_changed[*drive]) return true;
+        if (!host_io::sync_folder(*drive_folder)) return false;
+        folder_changed[*drive] = false;
+        return true;
     }
 
     bool is_current_drive(std::uint8_t drive_byte) const {
@@ -157,7 +210,7 @@ struct DosFiles::Impl {
         return file;
     }
 
-    bool attach_opened(Fcb& fcb, std::optional<int> descriptor) {
+    bool attach_opened(Fcb& fcb, std::optional<int> descriptor, const FcbFileName& name) {
         if (!descriptor) return false;
         const std::optional<host_io::FileIdentity> file = settled_file_of(*descriptor);
         if (!file) {
@@ -166,7 +219,9 @@ struct DosFiles::Impl {
         }
         const std::uint32_t size = clamp_to_fcb(host_io::size_of(*descriptor).value_or(0));
         if (!table.attach(fcb, *descriptor)) return false;
-        buffers.opened(*table.slot_of(fcb), *descriptor, *file, true);
+        const int slot = *table.slot_of(fcb);
+        buffers.opened(slot, *descriptor, *file, true);
+        slot_names[static_cast<std::size_t>(slot)] = name;
         fcb.record_size = kRecordSize;
         fcb.file_size = size;
         fcb.current_block = 0;
@@ -174,7 +229,7 @@ struct DosFiles::Impl {
         return true;
     }
 
-    std::optional<FileHandle> attach_handle(std::optional<int> descriptor) {
+    std::optional<FileHandle> attach_handle(std::optional<int> descriptor, const FcbFileName& name) {
         if (!descriptor) return std::nullopt;
         const std::optional<host_io::FileIdentity> file = settled_file_of(*descriptor);
         if (!file) {
@@ -182,7 +237,10 @@ struct DosFiles::Impl {
             return std::nullopt;
         }
         const std::optional<FileHandle> handle = table.attach_handle(*descriptor);
-        if (handle) buffers.opened(*table.slot_of(*handle), *descriptor, *file, false);
+        if (!handle) return handle;
+        const int slot = *table.slot_of(*handle);
+        buffers.opened(slot, *descriptor, *file, false);
+        slot_names[static_cast<std::size_t>(slot)] = name;
         return handle;
     }
 
@@ -211,33 +269,38 @@ DosFiles::DosFiles(DriveMap drives, FaultPlan faults) : impl_(std::make_unique<I
 DosFiles::~DosFiles() = default;
 
 bool DosFiles::open(Fcb& fcb) {
-    if (impl_->injected_fault(FileService::open)) return false;
-    return impl_->attach_opened(fcb, impl_->open_existing(fcb.file_name));
+    const FcbFileName name = impl_->designated_name(fcb.file_name);
+    if (impl_->injected_fault(FileService::open, &name)) return false;
+    return impl_->attach_opened(fcb, impl_->open_existing(fcb.file_name), name);
 }
 
 bool DosFiles::create(Fcb& fcb) {
-    if (impl_->injected_fault(FileService::create)) return false;
-    return impl_->attach_opened(fcb, impl_->create_file(fcb.file_name));
+    if (impl_->injected_fault(FileService::create, &fcb.file_name)) return false;
+    if (!impl_->attach_opened(fcb, impl_->create_file(fcb.file_name), fcb.file_name)) return false;
+    impl_->note_folder_changed(fcb.file_name.drive);
+    return true;
 }
 
 bool DosFiles::close(Fcb& fcb) {
     // A failing close still closes the descriptor, so nothing leaks.
-    const bool fails = impl_->injected_fault(FileService::close);
     const std::optional<int> slot = impl_->table.slot_of(fcb);
+    const bool fails = impl_->injected_fault(FileService::close, impl_->name_of_slot(slot));
     const bool written = !slot || impl_->buffers.closing(*slot);
     const bool closed = impl_->table.close(fcb);
     return written && closed && !fails;
 }
 
 bool DosFiles::remove(const Fcb& fcb) {
-    if (impl_->injected_fault(FileService::remove)) return false;
+    if (impl_->injected_fault(FileService::remove, &fcb.file_name)) return false;
     if (dos_names::has_wildcard(fcb.file_name)) return false;
     const std::optional<std::string> path = impl_->find(fcb.file_name);
-    return path && ::unlink(path->c_str()) == 0;
+    if (!path || ::unlink(path->c_str()) != 0) return false;
+    impl_->note_folder_changed(fcb.file_name.drive);
+    return true;
 }
 
 bool DosFiles::rename(const Fcb& from, const FcbFileName& to) {
-    if (impl_->injected_fault(FileService::rename)) return false;
+    if (impl_->injected_fault(FileService::rename, &from.file_name)) return false;
     FcbFileName target = to;
     target.drive = from.file_name.drive;  // a rename stays on its drive
     if (dos_names::has_wildcard(from.file_name) || dos_names::has_wildcard(target)) return false;
@@ -245,7 +308,9 @@ bool DosFiles::rename(const Fcb& from, const FcbFileName& to) {
     const std::optional<std::string> new_host_name = dos_names::host_name_for_new_file(target);
     if (!drive_folder || !new_host_name || impl_->find(target)) return false;
     const std::optional<std::string> path = impl_->find(from.file_name);
-    return path && rename_no_replace(*path, dos_folder::path_in(*drive_folder, *new_host_name));
+    if (!path || !rename_no_replace(*path, dos_folder::path_in(*drive_folder, *new_host_name))) return false;
+    impl_->note_folder_changed(target.drive);
+    return true;
 }
 
 bool DosFiles::search_first(const Fcb& fcb, FcbFileName& found) {
@@ -261,8 +326,8 @@ bool DosFiles::search_first(const Fcb& fcb, FcbFileName& found) {
 RecordReadResult DosFiles::random_read(Fcb& fcb, std::span<std::uint8_t, kRecordSize> buffer) {
     // An injected read fault is an I/O error, which a random read reports as
     // the end of the file.
-    if (impl_->injected_fault(FileService::read)) return RecordReadResult::end_of_file;
     const std::optional<int> slot = impl_->table.slot_of(fcb);
+    if (impl_->injected_fault(FileService::read, impl_->name_of_slot(slot))) return RecordReadResult::end_of_file;
     if (!slot) return RecordReadResult::end_of_file;
     follow_random_record(fcb);
     if (!impl_->buffers.settle_others(*slot)) return RecordReadResult::end_of_file;
@@ -270,8 +335,8 @@ RecordReadResult DosFiles::random_read(Fcb& fcb, std::span<std::uint8_t, kRecord
 }
 
 bool DosFiles::random_write(Fcb& fcb, std::span<const std::uint8_t, kRecordSize> buffer) {
-    if (impl_->injected_fault(FileService::write)) return false;
     const std::optional<int> slot = impl_->table.slot_of(fcb);
+    if (impl_->injected_fault(FileService::write, impl_->name_of_slot(slot))) return false;
     if (!slot) return false;
     follow_random_record(fcb);
     if (!impl_->buffers.settle_others(*slot)) return false;
@@ -301,40 +366,46 @@ bool DosFiles::same_file(const Fcb& a, const Fcb& b) {
 }
 
 std::optional<FileHandle> DosFiles::handle_open(std::string_view dos_path, HandleAccess access) {
-    if (impl_->injected_fault(FileService::open)) return std::nullopt;
     const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
+    if (impl_->injected_fault(FileService::open, name ? &*name : nullptr)) return std::nullopt;
     if (!name) return std::nullopt;
     const std::optional<std::string> path = impl_->find(*name);
     if (!path) return std::nullopt;
-    return impl_->attach_handle(host_io::open_regular(*path, open_flags(access)));
+    return impl_->attach_handle(host_io::open_regular(*path, open_flags(access)), impl_->designated_name(*name));
 }
 
 std::optional<FileHandle> DosFiles::handle_create(std::string_view dos_path) {
-    if (impl_->injected_fault(FileService::create)) return std::nullopt;
     const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
+    if (impl_->injected_fault(FileService::create, name ? &*name : nullptr)) return std::nullopt;
     if (!name) return std::nullopt;
-    return impl_->attach_handle(impl_->create_file(*name));
+    const std::optional<FileHandle> handle = impl_->attach_handle(impl_->create_file(*name), *name);
+    if (handle) impl_->note_folder_changed(name->drive);
+    return handle;
 }
 
 std::optional<FileHandle> DosFiles::handle_create_new(std::string_view dos_path) {
-    if (impl_->injected_fault(FileService::create)) return std::nullopt;
     const std::optional<FcbFileName> name = dos_names::parse_root_path(dos_path);
+    if (impl_->injected_fault(FileService::create, name ? &*name : nullptr)) return std::nullopt;
     if (!name || dos_names::has_wildcard(*name)) return std::nullopt;
     const std::string* drive_folder = impl_->folder(name->drive);
     const std::optional<std::string> host_name = dos_names::host_name_for_new_file(*name);
     if (!drive_folder || !host_name || dos_folder::name_taken(*drive_folder, *name)) return std::nullopt;
-    return impl_->attach_handle(host_io::create_new(dos_folder::path_in(*drive_folder, *host_name)));
+    const std::optional<FileHandle> handle =
+        impl_->attach_handle(host_io::create_new(dos_folder::path_in(*drive_folder, *host_name)), *name);
+    if (handle) impl_->note_folder_changed(name->drive);
+    return handle;
 }
 
 std::optional<std::size_t> DosFiles::handle_read(FileHandle handle, std::span<std::uint8_t> buffer) {
-    if (impl_->injected_fault(FileService::read)) return std::nullopt;
+    if (impl_->injected_fault(FileService::read, impl_->name_of_slot(impl_->table.slot_of(handle))))
+        return std::nullopt;
     const std::optional<int> descriptor = impl_->settled_descriptor(handle);
     if (!descriptor) return std::nullopt;
     return host_io::read_on(*descriptor, buffer);
 }
 
 bool DosFiles::handle_write(FileHandle handle, std::span<const std::uint8_t> bytes) {
-    if (impl_->injected_fault(FileService::write)) return false;
+    if (impl_->injected_fault(FileService::write, impl_->name_of_slot(impl_->table.slot_of(handle)))) return false;
     const std::optional<int> descriptor = impl_->settled_descriptor(handle);
     return descriptor && host_io::write_on(*descriptor, bytes);
 }
@@ -349,10 +420,47 @@ std::optional<std::uint32_t> DosFiles::handle_seek(FileHandle handle, std::int32
 }
 
 bool DosFiles::handle_close(FileHandle handle) {
-    const bool fails = impl_->injected_fault(FileService::close);
-    if (const std::optional<int> slot = impl_->table.slot_of(handle)) impl_->buffers.closing(*slot);
+    const std::optional<int> slot = impl_->table.slot_of(handle);
+    const bool fails = impl_->injected_fault(FileService::close, impl_->name_of_slot(slot));
+    if (slot) impl_->buffers.closing(*slot);
     const bool closed = impl_->table.close(handle);
     return closed && !fails;
+}
+
+bool DosFiles::commit(Fcb& fcb) {
+    const std::optional<int> slot = impl_->table.slot_of(fcb);
+    if (impl_->injected_fault(FileService::sync, impl_->name_of_slot(slot))) return false;
+    if (!slot) return false;
+    // Its own earlier failure counts; so does one of another FCB on the file.
+    const bool written = impl_->buffers.of(*slot).write_out() && impl_->buffers.settle_others(*slot);
+    const std::optional<int> descriptor = impl_->table.descriptor(fcb);
+    return written && descriptor && host_io::sync_file(*descriptor) &&
+           impl_->flush_changed_folder(impl_->slot_names[static_cast<std::size_t>(*slot)].drive);
+}
+
+bool DosFiles::handle_commit(FileHandle handle) {
+    const std::optional<int> slot = impl_->table.slot_of(handle);
+    if (impl_->injected_fault(FileService::sync, impl_->name_of_slot(slot))) return false;
+    const std::optional<int> descriptor = impl_->settled_descriptor(handle);
+    return slot && descriptor && host_io::sync_file(*descriptor) &&
+           impl_->flush_changed_folder(impl_->slot_names[static_cast<std::size_t>(*slot)].drive);
+}
+
+bool DosFiles::commit_folder(const FcbFileName& name) {
+    if (impl_->injected_fault(FileService::sync, &name)) return false;
+    return impl_->flush_changed_folder(name.drive);
+}
+
+bool DosFiles::commit_host_file(int descriptor, std::string_view host_name) {
+    const std::optional<FcbFileName> name = dos_names::from_host_name(host_name);
+    if (impl_->injected_fault(FileService::sync, name ? &*name : nullptr)) return false;
+    return host_io::sync_file(descriptor);
+}
+
+bool DosFiles::commit_host_folder(const std::string& folder, std::string_view host_name) {
+    const std::optional<FcbFileName> name = dos_names::from_host_name(host_name);
+    if (impl_->injected_fault(FileService::sync, name ? &*name : nullptr)) return false;
+    return host_io::sync_folder(folder);
 }
 
 }  // namespace qx::platform

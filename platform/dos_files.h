@@ -38,14 +38,31 @@ struct DriveMap {
 };
 
 // The file services that fail on purpose, for tests: the N-th call of a
-// service (counting from 1, over all files) and every later one fails.
-enum class FileService : std::uint8_t { open, create, close, remove, rename, read, write };
-inline constexpr std::size_t kFileServiceCount = 7;
+// service (counting from 1, over all files) and every later one fails; or,
+// for an item of one file, the N-th call of the service on that file and
+// every later one. `sync` is the flush of a file (or its folder) to the disk.
+enum class FileService : std::uint8_t { open, create, close, remove, rename, read, write, sync };
+inline constexpr std::size_t kFileServiceCount = 8;
+
+// SERVICE@NAME=N: counts only the calls on the file whose DOS name is `name`
+// (upper case, drive byte 0).
+struct FileFault {
+    FileService service = FileService::open;
+    FcbFileName name;
+    std::uint32_t first_failing_call = 0;
+
+    bool operator==(const FileFault&) const = default;
+};
 
 struct FaultPlan {
-    std::array<std::uint32_t, kFileServiceCount> first_failing_call{};  // 0 = never
+    static constexpr std::size_t kMaxFileFaults = 16;
 
-    // Parses "open=2,write=3"; nullopt when the text is malformed.
+    std::array<std::uint32_t, kFileServiceCount> first_failing_call{};  // 0 = never
+    std::array<FileFault, kMaxFileFaults> file_faults{};
+    std::size_t file_fault_count = 0;
+
+    // Parses "open=2,write=3,read@QXPRINT.OVR=2"; nullopt when the text is
+    // malformed.
     static std::optional<FaultPlan> parse(std::string_view text);
 };
 
@@ -94,6 +111,22 @@ public:
     bool file_size(Fcb& fcb);
     // Whether two names designate one and the same host file (both existing).
     bool same_file(const Fcb& a, const Fcb& b);
+
+    // --- Commit: what has been written reaches the disk. ---
+    // Each is one `sync` call, whatever the host does underneath: what the
+    // file's FCBs buffer is written out, the file is flushed, and so is its
+    // drive's folder when a file was created, deleted or renamed in it since
+    // that folder was last flushed. Fails when any of it fails, or when a
+    // write-out through the FCB failed before.
+    bool commit(Fcb& fcb);
+    bool handle_commit(FileHandle handle);
+    // Flushes the folder of the name's drive (after a delete or a rename).
+    bool commit_folder(const FcbFileName& name);
+    // The same flush for a host file outside the drives (batch use's saved
+    // settings): the open file, or the folder that now holds it. `host_name`
+    // names the file for the fault plan.
+    bool commit_host_file(int descriptor, std::string_view host_name);
+    bool commit_host_folder(const std::string& folder, std::string_view host_name);
 
     // --- Handle services on DOS paths such as "C:\CONFIG.SYS" (root only). ---
     std::optional<FileHandle> handle_open(std::string_view dos_path, HandleAccess access);

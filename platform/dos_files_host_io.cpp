@@ -136,4 +136,14 @@ bool write_on(int descriptor, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+bool sync_file(int descriptor) { return retry([&] { return ::fsync(descriptor); }) == 0; }
+
+bool sync_folder(const std::string& folder) {
+    const int descriptor = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | kCommonFlags); });
+    if (descriptor < 0) return false;
+    const bool synced = sync_file(descriptor);
+    ::close(descriptor);
+    return synced;
+}
+
 }  // namespace qx::platform::host_io

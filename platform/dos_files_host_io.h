@@ -47,4 +47,10 @@ std::optional<std::size_t> read_on(int descriptor, std::span<std::uint8_t> buffe
 bool write_at(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t offset);
 bool write_on(int descriptor, std::span<const std::uint8_t> bytes);
 
+// Flushes the file's bytes and size to the disk (fsync).
+bool sync_file(int descriptor);
+// Flushes a folder's entries to the disk, so that a file created, deleted or
+// renamed in it stays so.
+bool sync_folder(const std::string& folder);
+
 }  // namespace qx::platform::host_io

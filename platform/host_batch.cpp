@@ -101,10 +101,11 @@ bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t length) {
 
 // The saved settings: held in memory, staged in a new file beside the
 // target, and put in the target's place by a rename once all else is done,
-// so that a failed run leaves the target as it was.
+// so that a failed run leaves the target as it was. The staged file is on the
+// disk before the program file is written, and the rename once it is done.
 class BatchSave final : public run::BatchHost {
 public:
-    explicit BatchSave(std::optional<std::string> target) : target_(std::move(target)) {}
+    BatchSave(std::optional<std::string> target, DosFiles& files) : target_(std::move(target)), files_(files) {}
     ~BatchSave() { discard_save(); }
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
@@ -123,10 +124,20 @@ public:
         // The mode a new file would get, or the one the target has.
         struct stat existing {};
         mode_t mode = 0666 & ~current_umask();
-        if (::stat(target_->c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+        target_existed_ = ::stat(target_->c_str(), &existing) == 0;
+        if (target_existed_) mode = existing.st_mode & 07777;
         const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
         const int error = errno;
+        const bool committed = written && files_.commit_host_file(descriptor, target_name());
         if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
+        if (!committed) return fail_save(kNotOnTheDisk);
+        // The target as it is stays under a second name until the save is on
+        // the disk, so that a failed flush can put it back (where the folder
+        // allows a second name).
+        if (target_existed_) {
+            const std::string kept = *staged_ + ".old";
+            if (::link(target_->c_str(), kept.c_str()) == 0) kept_ = kept;
+        }
         return true;
     }
 
@@ -143,19 +154,44 @@ public:
         }
         if (::rename(staged_->c_str(), target_->c_str()) != 0) return fail_save(std::strerror(errno));
         staged_.reset();
+        if (!files_.commit_host_folder(folder_of_target(), target_name())) return fail_save(put_target_back());
+        discard_save();
         return true;
     }
 
     void discard_save() override {
         if (staged_) ::unlink(staged_->c_str());
         staged_.reset();
+        if (kept_) ::unlink(kept_->c_str());
+        kept_.reset();
     }
 
 private:
+    static constexpr const char* kNotOnTheDisk = "it could not be flushed to the disk";
+
+    std::string target_name() const { return fs::path(*target_).filename().string(); }
+    std::string folder_of_target() const {
+        const fs::path folder = fs::path(*target_).parent_path();
+        return folder.empty() ? std::string(".") : folder.string();
+    }
+
     static mode_t current_umask() {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return mask;
+    }
+
+    // After the rename: the target as it was, or no target where there was
+    // none; the reason of the failure, and whether the target is as it was.
+    std::string put_target_back() {
+        bool back = false;
+        if (kept_) {
+            back = ::rename(kept_->c_str(), target_->c_str()) == 0;
+            if (back) kept_.reset();
+        } else if (!target_existed_) {
+            back = ::unlink(target_->c_str()) == 0;
+        }
+        return std::string(kNotOnTheDisk) + (back ? "" : "; the new settings have taken its place");
     }
 
     bool fail_save(const std::string& why) {
@@ -166,6 +202,9 @@ private:
 
     std::optional<std::string> target_;
     std::optional<std::string> staged_;
+    std::optional<std::string> kept_;  // a second name of the target as it was
+    bool target_existed_ = false;
+    DosFiles& files_;
     MemorySink sink_;
 };
 
@@ -230,7 +269,7 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
         DosFiles files(std::move(drives), faults);
         Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
         run::RunState state(pc);
-        BatchSave save(options.save_file);
+        BatchSave save(options.save_file, files);
         run::BatchJob job;
         job.program = parse_dos_file_name(options.dos_words.front());
         job.output = output;

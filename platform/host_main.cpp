@@ -99,8 +99,8 @@ std::optional<FaultPlan> fault_plan_from_environment(std::string& error) {
     std::optional<FaultPlan> plan = FaultPlan::parse(text);
     if (!plan) {
         error = std::string("QXINSTAL_FAULTS=") + text +
-                ": expected SERVICE=N items separated by commas, SERVICE one of open, create, close, delete, "
-                "rename, read, write and N a number from 1";
+                ": expected SERVICE=N or SERVICE@NAME=N items separated by commas, SERVICE one of open, create, "
+                "close, delete, rename, read, write, sync, NAME a DOS file name and N a number from 1";
     }
     return plan;
 }

@@ -98,6 +98,8 @@ void TerminalPainter::draw(const TextScreen& screen) {
 void TerminalPainter::draw_cells(const TextScreen& screen, int first_row, bool whole) {
     const int end_row = std::min(kScreenRows, first_row + LINES);
     for (int row = first_row; row < end_row; ++row) {
+        // A row that has not changed since the last draw shows what it holds.
+        if (!whole && screen.row_generation(row) <= drawn_generation_) continue;
         for (int column = 0; column < kScreenColumns; ++column) {
             const Cell& cell = screen.cell(row, column);
             Cell& drawn = drawn_cells_[static_cast<std::size_t>(row * kScreenColumns + column)];

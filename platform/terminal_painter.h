@@ -18,9 +18,9 @@ class TerminalPainter {
 public:
     TerminalPainter();
 
-    // Brings the terminal up to date with `screen`: redraws when the screen
-    // has changed since the last draw, or after invalidate(); beeps when the
-    // screen has rung bells since.
+    // Brings the terminal up to date with `screen`: redraws the rows that
+    // have changed since the last draw, or all of them after invalidate();
+    // beeps when the screen has rung bells since.
     void draw(const TextScreen& screen);
 
     // The terminal's size has changed: the next draw is a whole one.

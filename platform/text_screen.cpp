@@ -1,8 +1,15 @@
 #include "platform/text_screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qx::platform {
 
 TextScreen::TextScreen() { cells_.fill(Cell{}); }
+
+void TextScreen::rows_changed(int first_row, int last_row) {
+    std::fill(row_generations_.begin() + first_row, row_generations_.begin() + last_row + 1, generation_);
+}
 
 void TextScreen::teletype(std::uint8_t byte) {
     ++generation_;
@@ -21,11 +28,29 @@ void TextScreen::teletype(std::uint8_t byte) {
         return;
     default:
         cells_[index(cursor_.row, cursor_.column)].character = byte;
+        row_generations_[static_cast<std::size_t>(cursor_.row)] = generation_;
         if (++cursor_.column == kScreenColumns) {
             cursor_.column = 0;
             line_feed();
         }
         return;
+    }
+}
+
+void TextScreen::teletype_glyphs(std::span<const std::uint8_t> glyphs) {
+    ++generation_;
+    while (!glyphs.empty()) {
+        const auto room = static_cast<std::size_t>(kScreenColumns - cursor_.column);
+        const std::size_t count = std::min(room, glyphs.size());
+        Cell* cell = &cells_[index(cursor_.row, cursor_.column)];
+        for (std::size_t i = 0; i < count; ++i) cell[i].character = glyphs[i];
+        row_generations_[static_cast<std::size_t>(cursor_.row)] = generation_;
+        glyphs = glyphs.subspan(count);
+        cursor_.column += static_cast<int>(count);
+        if (cursor_.column == kScreenColumns) {
+            cursor_.column = 0;
+            line_feed();
+        }
     }
 }
 
@@ -39,14 +64,24 @@ void TextScreen::line_feed() {
 void TextScreen::scroll_up() {
     // The new bottom row takes the attribute of the cell under the cursor.
     const std::uint8_t fill = cells_[index(kScreenRows - 1, cursor_.column)].attribute;
-    for (int i = 0; i < kScreenCells - kScreenColumns; ++i) cells_[i] = cells_[i + kScreenColumns];
-    for (int c = 0; c < kScreenColumns; ++c) cells_[index(kScreenRows - 1, c)] = Cell{' ', fill};
+    std::copy(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - kScreenColumns, cells_.end(), Cell{' ', fill});
+    rows_changed(0, kScreenRows - 1);
 }
 
 void TextScreen::write_char_attribute(std::uint8_t character, std::uint8_t attribute, int count) {
     ++generation_;
-    for (int i = index(cursor_.row, cursor_.column); count > 0 && i < kScreenCells; ++i, --count)
-        cells_[i] = Cell{character, attribute};
+    const int first = index(cursor_.row, cursor_.column);
+    const int end = first + std::clamp(count, 0, kScreenCells - first);
+    if (end == first) return;
+    // One fill of the cell array (a clear screen is 2000 cells): the first
+    // cell, then copies of what is filled so far, doubling each time.
+    Cell* const start = cells_.data() + first;
+    const auto total = static_cast<std::size_t>(end - first);
+    start[0] = Cell{character, attribute};
+    for (std::size_t filled = 1; filled < total; filled *= 2)
+        std::memcpy(start + filled, start, std::min(filled, total - filled) * sizeof(Cell));
+    rows_changed(first / kScreenColumns, (end - 1) / kScreenColumns);
 }
 
 void TextScreen::set_cursor(CursorPosition position) {

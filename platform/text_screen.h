@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/pc_types.h"
 
@@ -18,6 +19,10 @@ public:
     // column 79 wraps at once, and wrapping or a line feed on the last row
     // scrolls the screen.
     void teletype(std::uint8_t byte);
+    // Teletype write of a run of glyph bytes (none of them CR, LF, BS or
+    // BEL: every byte 0x20 and above is one), as `teletype` of each in turn
+    // but a row at a time.
+    void teletype_glyphs(std::span<const std::uint8_t> glyphs);
 
     // Write `count` copies of a glyph with an attribute from the cursor on;
     // the cursor does not move. Cells past the end of the screen are dropped.
@@ -33,16 +38,21 @@ public:
 
     // Bumped on every change, so a front end can tell whether to redraw.
     std::uint64_t generation() const { return generation_; }
+    // The generation of the last change to a row's cells, so that a front
+    // end redraws only the rows that changed since it last drew.
+    std::uint64_t row_generation(int row) const { return row_generations_[static_cast<std::size_t>(row)]; }
 
 private:
     static int index(int row, int column) { return row * kScreenColumns + column; }
     void line_feed();
     void scroll_up();
+    void rows_changed(int first_row, int last_row);
 
     std::array<Cell, kScreenCells> cells_{};
     CursorPosition cursor_{};
     std::uint32_t bells_ = 0;
     std::uint64_t generation_ = 0;
+    std::array<std::uint64_t, kScreenRows> row_generations_{};
 };
 
 }  // namespace qx::platform

@@ -156,7 +156,14 @@ int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
         if (job.save) host.discard_save();
         return kBatchFailed;
     }
-    if (job.save && !host.commit_save()) return kBatchFailed;
+    if (job.save && !host.commit_save()) {
+        // A failed run changes no file: the program file goes back as it was.
+        if (applying && !undo_write_back(state)) {
+            state.console.print(data::pos::program_file_damaged);
+            screen.hand_on();
+        }
+        return kBatchFailed;
+    }
     return kBatchSucceeded;
 }
 

@@ -75,6 +75,11 @@ bool RecordFiles::write(FileBlock& block, std::span<const std::uint8_t, kRecordS
     return files_.random_write(block.fcb, buffer);
 }
 
+bool RecordFiles::commit(FileBlock& block) {
+    if (!block.open) return false;
+    return files_.commit(block.fcb);
+}
+
 namespace {
 
 // Transfers `count` records one after another into or out of consecutive

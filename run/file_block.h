@@ -44,6 +44,12 @@ public:
     void rewind(FileBlock& block);
     bool read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer);
     bool write(FileBlock& block, std::span<const std::uint8_t, kRecordSize> buffer);
+    // Puts what has been written to the open file on the disk, and the
+    // file's entry in its folder too once it has been created: a write is
+    // done only once this has succeeded.
+    bool commit(FileBlock& block);
+    // Puts the folder of the block's file on the disk, after a delete.
+    bool commit_folder(const FileBlock& block) { return files_.commit_folder(block.fcb.file_name); }
     // `count` records into consecutive slices of `buffer`; a buffer too small
     // for them fails before anything is transferred.
     TransferResult read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count);

@@ -9,9 +9,10 @@ namespace {
 enum class Mending : bool { off, on };
 
 // Compares the program file's first 33 records with the originals; with
-// mending on, writes the original over each that differs or cannot be read.
-// True when every record was read and none differed.
-bool matches_original(RunState& state, Mending mending) {
+// mending on, writes the original over each that differs or cannot be read,
+// and commits what it wrote (`committed` false when that fails). True when
+// every record was read and none differed.
+bool matches_original(RunState& state, Mending mending, bool& committed) {
     RecordFiles& files = state.files;
     FileBlock& program = state.program;
     if (!files.open(program)) return false;
@@ -25,6 +26,7 @@ bool matches_original(RunState& state, Mending mending) {
         same = false;
         if (mending == Mending::on) files.write(program, original);
     }
+    if (!same && mending == Mending::on) committed = files.commit(program);
     // Whatever this close says, the pass that follows a mending one reads
     // what reached the disk.
     files.release(program);
@@ -35,7 +37,11 @@ bool matches_original(RunState& state, Mending mending) {
 
 bool put_back_original_records(RunState& state) {
     state.files.release(state.program);
-    return matches_original(state, Mending::on) || matches_original(state, Mending::off);
+    // Mended records that cannot be committed may not be on the disk: the
+    // file is then not known to be as it was.
+    bool committed = true;
+    if (matches_original(state, Mending::on, committed)) return true;
+    return matches_original(state, Mending::off, committed) && committed;
 }
 
 }  // namespace qx::run

@@ -21,8 +21,10 @@ bool write_in_place(RunState& state) {
         return fail(state, data::pos::too_short);
     }
     files.rewind(state.program);
-    const bool written = files.write_records(state.program, state.image, kImageRecords).ok;
-    // The system may hold records back until the close, which can fail too.
+    // Written means on the disk: the commit can fail as a write can, and
+    // so can the close.
+    const bool written =
+        files.write_records(state.program, state.image, kImageRecords).ok && files.commit(state.program);
     const bool closed = files.release(state.program);
     if (written && closed) return true;
     // Some of the new records may be on the disk, others not: a file that
@@ -53,6 +55,8 @@ bool write_copy(RunState& state) {
     // A read that failed before the end of the file is a failure, not the end.
     if (copied < program_records) return fail(state, data::pos::disk_message);
     if (!files.close(state.program)) return fail(state, data::pos::disk_message);
+    // The copy and its new entry in the folder reach the disk before it counts as written.
+    if (!files.commit(state.output)) return fail(state, data::pos::disk_message);
     if (!files.close(state.output)) return fail(state, data::pos::disk_message);
     return true;
 }
@@ -68,6 +72,16 @@ bool write_back(RunState& state) {
     state.files.close(state.program);
     state.files.remove(state.output);
     return false;
+}
+
+bool undo_write_back(RunState& state) {
+    // The copy is there now, so it is no other name of the program file,
+    // which the copy only read.
+    if (state.separate_output && !state.files.same_file(state.output, state.program)) {
+        if (state.files.remove(state.output)) state.files.commit_folder(state.output);
+        return true;
+    }
+    return put_back_original_records(state);
 }
 
 }  // namespace qx::run

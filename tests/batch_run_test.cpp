@@ -116,6 +116,18 @@ TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
         {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=write=3", "Disk error"},
         {{"--apply", "-", "--output", "COPY", "QX"}, "ulimit -f 16;", "Disk error"},
         {{"--apply", "-", "--save", "s.pat", "QX"}, "ulimit -f 4;", "--save s.pat"},
+        // The flush to the disk fails as a write does: the staged save's
+        // flush is the first, the program file's the second.
+        {{"--apply", "-", "QX"}, "QXINSTAL_FAULTS=sync=1", "Disk error"},
+        {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=sync@COPY.EXE=1", "Disk error"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=1", "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=2", "Disk error"},
+        {{"--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync@S.PAT=1", "--save s.pat: it could not be flushed"},
+        // The third is the flush of the save's folder after its rename: the
+        // program file, or its copy, is taken back.
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=3", "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--save", "s.pat", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=sync=3",
+         "--save s.pat: it could not be flushed"},
     };
     for (const Case& c : cases) {
         const BatchRun r = run(c.words, c.prefix, "HITE=18\r\n");
@@ -155,6 +167,22 @@ TEST_F(BatchUse, SaveWritesWhatTheMenusWrite) {
     EXPECT_EQ(saved.substr(0, to_stdout.out.size()), to_stdout.out);
     EXPECT_EQ(saved.substr(to_stdout.out.size()), std::string(saved.size() - to_stdout.out.size(), '\x1A'));
     EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "all.pat"}));
+}
+
+TEST_F(BatchUse, ASaveThatCannotReachTheDiskLeavesTheOldSaveInPlace) {
+    const Bytes before = file("QX.EXE");
+    put("s.pat", "old settings");
+    const BatchRun r = run({"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=3", "HITE=18\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("--save s.pat: it could not be flushed to the disk\n"), std::string::npos) << r.errors;
+    EXPECT_EQ(text(file("s.pat")), "old settings");
+    EXPECT_EQ(file("QX.EXE"), before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "s.pat"})) << "no staged file or second name left";
+
+    const BatchRun saved = run({"--apply", "-", "--save", "s.pat", "QX"}, "", "HITE=18\r\n");
+    ASSERT_EQ(saved.status, 0) << saved.errors;
+    EXPECT_NE(text(file("s.pat")).find("\r\nHITE=18\r\n"), std::string::npos);
+    EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "s.pat"}));
 }
 
 TEST_F(BatchUse, ApplyThenSaveSavesWhatWasWritten) {

@@ -166,6 +166,10 @@ const FaultCase kFaultCases[] = {
     {"CloseAfterTheUpdate", "close=1", "FILES=8\r\n", "FILES=20\r\n\x1A", &kNotChecked},
     {"CloseOfACorrectFile", "close=1", "FILES=20\r\n", "FILES=20\r\n", &kNotChecked},
     {"CloseOfANewFile", "close=1", std::nullopt, "FILES=20\r\n\x1A", &kNotChecked},
+    // Written is not yet on the disk: a flush that fails is a failed write.
+    {"FlushOfTheUpdate", "sync=1", "FILES=8\r\n", "FILES=20\r\n\x1A", &kNotChecked},
+    {"FlushOfANewFile", "sync@CONFIG.SYS=1", std::nullopt, "FILES=20\r\n\x1A", &kNotChecked},
+    {"FlushOfAnotherFile", "sync@OTHER.SYS=1", "FILES=8\r\n", "FILES=20\r\n\x1A", &kChanged},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigSysFault, ::testing::ValuesIn(kFaultCases),

@@ -273,5 +273,49 @@ TEST(ConsolePause, NoPauseWithoutTheOption) {
     EXPECT_EQ(console.read_key(), 0x13);  // the ^S is still in the keyboard
 }
 
+// Plain characters go to the screen a run at a time; the screen and the
+// column must be what character output of each byte in turn gives.
+TEST_F(ConsoleOutput, RunsOfPlainCharactersAreCharacterOutputOfEach) {
+    struct Case {
+        const char* what;
+        platform::CursorPosition start;
+        std::uint8_t column;
+        Bytes text;     // for the printer
+        Bytes by_byte;  // the same, tokens and the pad spelt out, for character output a byte at a time
+    };
+    const Bytes long_line(300, 'w');  // past a row, and the column past 255
+    const std::string words = "<installreinstalled";
+    Bytes spelt(words.begin(), words.end());
+    for (const std::uint8_t c : Bytes{0xC4, '>', 0x09, '|'}) spelt.push_back(c);
+    spelt.insert(spelt.end(), 11, ' ');  // the pad from column 89 to 100
+    spelt.push_back('.');
+    const std::vector<Case> cases = {
+        {"a long line", {2, 0}, 0, long_line, long_line},
+        {"a long line off the last row", {24, 10}, 250, long_line, long_line},
+        {"tokens, a tab and a pad among them", {24, 60}, 60, {'<', 0x80, 0x81, 0xC4, '>', 0x09, '|', 0x01, 100, '.'},
+         spelt},
+    };
+    for (const Case& c : cases) {
+        qx::testing::TestMachine reference("");
+        ConsoleState reference_state;
+        Console by_byte(reference.pc, reference_state, data);
+        for (auto* screen : {&machine.screen, &reference.screen}) {
+            screen->set_cursor({0, 0});
+            screen->write_char_attribute('.', 0x1F, 2000);
+            screen->set_cursor(c.start);
+        }
+        state.output_column = c.column;
+        reference_state.output_column = c.column;
+        Bytes text = c.text;
+        text.push_back(0);
+        console->print_text(text);
+        for (const std::uint8_t b : c.by_byte) by_byte.character_output(b);
+        for (int row = 0; row < 25; ++row) EXPECT_EQ(machine.row(row), reference.row(row)) << c.what << " row " << row;
+        EXPECT_EQ(state.output_column, reference_state.output_column) << c.what;
+        EXPECT_EQ(machine.screen.cursor().row, reference.screen.cursor().row) << c.what;
+        EXPECT_EQ(machine.screen.cursor().column, reference.screen.cursor().column) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace qx::console

@@ -1028,7 +1028,7 @@ TEST_F(DosFilesTest, AFailedCloseStillFreesItsSlot) {
 }
 
 TEST(FaultPlanParse, GoodAndMalformedTexts) {
-    using Calls = std::array<std::uint32_t, kFileServiceCount>;  // open create close delete rename read write
+    using Calls = std::array<std::uint32_t, kFileServiceCount>;  // open create close delete rename read write sync
     const std::vector<std::pair<std::string_view, Calls>> good{
         {"", {}},
         {"open=2", {2, 0, 0, 0, 0, 0, 0}},
@@ -1036,19 +1036,114 @@ TEST(FaultPlanParse, GoodAndMalformedTexts) {
         {"delete=5", {0, 0, 0, 5, 0, 0, 0}},
         {"create=1,close=2,rename=4294967295", {0, 1, 2, 0, 4294967295u, 0, 0}},
         {"open=007", {7, 0, 0, 0, 0, 0, 0}},
+        {"sync=2,write=1", {0, 0, 0, 0, 0, 0, 1, 2}},
+        {"sync@QX.EXE=1,sync=3", {0, 0, 0, 0, 0, 0, 0, 3}},
     };
     for (const auto& [text, calls] : good) {
         const std::optional<FaultPlan> parsed = FaultPlan::parse(text);
         ASSERT_TRUE(parsed) << text;
         EXPECT_EQ(parsed->first_failing_call, calls) << text;
     }
+    // Items of one file: the name upper-cased and blank-padded, in the order given.
+    const std::optional<FaultPlan> per_file = FaultPlan::parse("read@qxprint.ovr=2,write=4,sync@CONFIG=1,read@A.B=3");
+    ASSERT_TRUE(per_file);
+    ASSERT_EQ(per_file->file_fault_count, 3u);
+    EXPECT_EQ(per_file->file_faults[0], (FileFault{FileService::read, fcb_name("QXPRINT.OVR"), 2}));
+    EXPECT_EQ(per_file->file_faults[1], (FileFault{FileService::sync, fcb_name("CONFIG"), 1}));
+    EXPECT_EQ(per_file->file_faults[2], (FileFault{FileService::read, fcb_name("A.B"), 3}));
+    EXPECT_EQ(per_file->first_failing_call[static_cast<std::size_t>(FileService::write)], 4u);
     const std::vector<std::string_view> malformed{
         ",",        "open=2,",  ",open=2",    "open=2,,write=1", "open",          "open=",
         "=2",       "open=0",   "open=00",    "open=-1",         "open=+1",       "open=1x",
         "open= 1",  " open=1",  "open =1",    "OPEN=1",          "remove=1",      "seek=1",
         "open=1=2", "open=1.5", "open=0x10",  "open=4294967296", "open=1,open=2", "open=1;write=2",
+        "SYNC=1",   "flush=1",  "read@=1",    "@QX.EXE=1",       "read@QX.EXE",   "read@QX.EXE=0",
+        "read@C:QX.EXE=1",      "read@QX?.EXE=1",                "read@QX.=1",    "read@TOOLONGNAME.EXE=1",
+        "read@QX.EXEC=1",       "read@QX.EXE=1,read@qx.exe=2",   "read @QX.EXE=1",
     };
     for (const std::string_view text : malformed) EXPECT_FALSE(FaultPlan::parse(text)) << text;
+
+    std::string many;
+    for (std::size_t i = 0; i <= FaultPlan::kMaxFileFaults; ++i) many += (i ? ",read@F" : "read@F") + std::to_string(i) + "=1";
+    EXPECT_FALSE(FaultPlan::parse(many)) << "more items of single files than the plan holds";
+}
+
+TEST_F(DosFilesTest, AFaultOfOneFileCountsOnlyTheCallsOnThatFile) {
+    put(c("A.TXT"), std::string(256, 'a'));
+    put(c("B.TXT"), std::string(256, 'b'));
+    DosFiles files(drives(), plan("read@A.TXT=2,open@B.TXT=2,sync@A.TXT=1"));
+    Fcb a = fcb("A.TXT");
+    Fcb b = fcb("B.TXT");
+    ASSERT_TRUE(files.open(b));
+    // Opened through "?", the file is still A.TXT.
+    Fcb a_by_pattern = fcb("?.TXT");
+    ASSERT_TRUE(files.open(a_by_pattern));
+    Record record{};
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(files.random_read(b, record), RecordReadResult::ok) << "B's reads are not A's";
+    EXPECT_EQ(files.random_read(a_by_pattern, record), RecordReadResult::ok);
+    EXPECT_EQ(files.random_read(a_by_pattern, record), RecordReadResult::end_of_file) << "A's second read";
+    a.random_record = 1;
+    ASSERT_TRUE(files.open(a)) << "opens of A are not B's";
+    EXPECT_EQ(files.random_read(a, record), RecordReadResult::end_of_file) << "and every later one";
+    EXPECT_EQ(files.random_read(b, record), RecordReadResult::ok);
+    const std::optional<FileHandle> handle = files.handle_open("C:\\A.TXT", HandleAccess::read);
+    ASSERT_TRUE(handle);
+    EXPECT_FALSE(files.handle_read(*handle, record)) << "handle reads count on the file too";
+    EXPECT_FALSE(files.handle_commit(*handle));
+    EXPECT_TRUE(files.commit(b));
+    Fcb b_again = fcb("B.TXT");
+    EXPECT_FALSE(files.open(b_again)) << "B's second open";
+    EXPECT_TRUE(files.close(a));
+    EXPECT_TRUE(files.handle_close(*handle));
+}
+
+TEST_F(DosFilesTest, CommitWritesOutWhatIsBufferedAndReportsEarlierFailures) {
+    DosFiles files(drives(), plan("sync=3"));
+    Fcb block = fcb("OUT.DAT");
+    ASSERT_TRUE(files.create(block));
+    for (block.random_record = 0; block.random_record < 3; ++block.random_record)
+        ASSERT_TRUE(files.random_write(block, numbered(block.random_record)));
+    EXPECT_TRUE(files.commit(block));
+    EXPECT_EQ(contents(c("OUT.DAT")), numbered_records(0, 3)) << "on the host before the close";
+    const std::optional<FileHandle> handle = files.handle_create("C:\\H.TXT");
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(files.handle_write(*handle, bytes_of("h")));
+    EXPECT_TRUE(files.handle_commit(*handle));
+    EXPECT_FALSE(files.commit(block)) << "the third sync";
+    EXPECT_FALSE(files.commit_folder(block.file_name));
+    EXPECT_TRUE(files.close(block));
+    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_FALSE(files.commit(block)) << "a closed FCB";
+
+    DosFiles fresh(drives(), {});
+    Fcb stale = block;
+    EXPECT_FALSE(fresh.commit(stale)) << "an FCB that no slot knows";
+    EXPECT_TRUE(fresh.commit_folder(fcb_name("ANY.DAT")));
+    EXPECT_FALSE(fresh.commit_folder(fcb_name("ANY.DAT", kDriveD))) << "no disk in D";
+}
+
+TEST_F(DosFilesTest, CommitFailsAfterAWriteOutFailedBefore) {
+    // Records written behind go out only at the close or a commit; a
+    // file-size limit makes that write-out fail, and the commit says so.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kRecordSize, kRecordSize};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DosFiles files(drives(), {});
+        Fcb block = fcb("BIG.DAT");
+        if (!files.create(block)) _exit(2);
+        for (block.random_record = 0; block.random_record < 4; ++block.random_record)
+            if (!files.random_write(block, numbered(block.random_record))) _exit(3);
+        const bool first = files.commit(block);
+        const bool second = files.commit(block);
+        _exit(!first && !second ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // --- a real file-size limit ------------------------------------------------

@@ -210,6 +210,24 @@ TEST_F(WritingInPlace, AFailedCloseLeavesTheFileAsItWas) {
     expect("close=3", InPlace::installed);
 }
 
+TEST_F(WritingInPlace, AFailedFlushToTheDiskIsAFailedWrite) {
+    // The write-back's flush is the run's first. The put back's flush fails
+    // as well, so the run cannot say that the disk holds the old records,
+    // though the file reads as it was.
+    const Bytes program = sample(65536);
+    for (const char* faults : {"sync=1", "sync@QX.EXE=1"}) {
+        disk.write("QX.EXE", program);
+        const InstallerRun r = run(kTwoRecordsChanged, {"QX.EXE"}, std::string("QXINSTAL_FAULTS=") + faults);
+        EXPECT_EQ(r.status, 0) << faults << r.errors;
+        EXPECT_TRUE(r.shows("probably full ")) << faults << r.screen;
+        EXPECT_TRUE(r.shows("could not be put back as it was")) << faults;
+        EXPECT_EQ(disk.read("QX.EXE"), program) << faults;
+    }
+    // A flush of another file, or a second flush, is no fault of this run.
+    expect("sync@NEW.EXE=1", InPlace::installed);
+    expect("sync=2", InPlace::installed);
+}
+
 TEST_F(WritingInPlace, AFileSizeLimitPartWayThroughLeavesTheFileAsItWas) {
     // Blocks of 512 bytes. Record 7 ends at 1024 and record 32 begins at
     // 4096: the limits in between cut the new records after record 7.
@@ -220,7 +238,8 @@ TEST_F(WritingInPlace, AFileSizeLimitPartWayThroughLeavesTheFileAsItWas) {
 TEST_F(Finishing, ACopyThatFailsNeverTouchesTheProgramFile) {
     // A copy of 235 records: the first 33 from the image, the rest copied.
     const Bytes program = sample(30000);
-    std::vector<std::string> faults = {"read=35", "read=40", "close=2", "close=3", "create=1", "delete=1"};
+    std::vector<std::string> faults = {"read=35", "read=40", "close=2", "close=3", "create=1", "delete=1",
+                                       "sync=1", "sync@NEW.EXE=1"};
     for (int n = 1; n <= 235; ++n) faults.push_back("write=" + std::to_string(n));
     for (const std::string& fault : faults) {
         disk.write("QX.EXE", program);

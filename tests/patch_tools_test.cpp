@@ -205,6 +205,8 @@ TEST_F(PatchTools, SaveErrorsLeaveNoFile) {
         {"a failed record write", "S.PAT", "write=2", "Y SPACE"},
         {"a failed last record", "S.PAT", "write=84", "Y SPACE"},
         {"a failed close", "S.PAT", "close=1", "Y SPACE"},
+        {"a failed flush to the disk", "S.PAT", "sync=1", "Y SPACE"},
+        {"a failed flush of that file", "S.PAT", "sync@s.pat=1", "Y SPACE"},
     };
     for (const Case& c : cases) {
         load("\"" + c.name + "\" RET " + c.answers, c.faults);

@@ -90,6 +90,9 @@ TEST_F(PutBack, WhenTheDiskStillFailsTheAnswerSaysSo) {
         {"nothing new, but the file can't be read", {}, "read=1", false},
         {"nothing new, but the file can't be opened", {}, "open=1", false},
         {"a new record, and the close fails", {7}, "close=1", true},  // the close still writes
+        // Mended records that cannot be flushed may not be on the disk.
+        {"a new record, and the flush fails", {7}, "sync=1", false},
+        {"nothing new, and the flush fails", {}, "sync=1", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(put_back(mixed_file(c.mix), c.faults), c.put_back) << c.what;

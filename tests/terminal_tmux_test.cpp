@@ -276,4 +276,51 @@ TEST_F(TerminalUnderTmux, EightyByTwentyFourKeepsTheCursorRowInView) {
     expect_modes_as_before(tmux);
 }
 
+// The screens of a scripted run with the same keys, one at each key wait:
+// the trace's snapshots without their headers.
+std::vector<std::vector<std::string>> traced_screens(const fs::path& folder, const std::string& keys) {
+    std::ofstream(folder / "keys.txt") << keys << "\n";
+    const std::string command = "cd " + shell_quote(folder.string()) + " && " + shell_quote(QX_BUILD_DIR "/qxinstal") +
+                                " --keys keys.txt --trace trace.txt QX.EXE >/dev/null 2>&1";
+    static_cast<void>(std::system(command.c_str()));
+    std::vector<std::vector<std::string>> screens;
+    std::istringstream lines(file_text(folder / "trace.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("--- wait", 0) == 0) {
+            screens.emplace_back();
+        } else if (line.rfind("--- end", 0) == 0) {
+            break;
+        } else if (!screens.empty()) {
+            screens.back().push_back(line);
+        }
+    }
+    return screens;
+}
+
+TEST_F(TerminalUnderTmux, EveryScreenIsTheScriptedRunsScreen) {
+    // The terminal redraws only the rows that changed: after a menu, a help
+    // screen and back, every row must still be what the screen holds.
+    ASSERT_FALSE(make_program_file().empty()) << "qxsample made no program file";
+    const std::vector<std::string> typed = {"A", "X", "?", "Space", "A", "A", "X", "X"};
+    const std::vector<std::vector<std::string>> screens = traced_screens(folder_, "A X ? SPACE A A X X");
+    ASSERT_EQ(screens.size(), typed.size() + 1) << "one screen at each key wait";
+    TmuxServer tmux;
+    ASSERT_TRUE(start(tmux, "QX.EXE", 80, 25)) << "tmux did not start";
+    for (std::size_t step = 0; step < screens.size(); ++step) {
+        std::vector<std::string> expected = screens[step];
+        expected.resize(25);
+        const auto shows_expected = [&expected](const std::string& pane) {
+            std::vector<std::string> rows = pane_rows(pane);
+            rows.resize(25);
+            return rows == expected;
+        };
+        ASSERT_TRUE(tmux.wait_for(shows_expected, 10s)) << "screen " << step << " differs:\n" << tmux.pane();
+        if (step < typed.size()) {
+            ASSERT_TRUE(tmux.send_keys(typed[step]));
+        }
+    }
+    ASSERT_TRUE(tmux.send_keys("C-c"));
+    ASSERT_TRUE(tmux.wait_for(has_ended, 10s)) << "qxinstal did not end:\n" << tmux.pane();
+}
+
 }  // namespace

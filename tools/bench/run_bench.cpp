@@ -3,8 +3,10 @@
 //     then finishes: keys per second, peak resident memory (against a run of
 //     a thousand, to show it does not grow with the keys), and instructions
 //     per key counted by valgrind's callgrind where valgrind is installed;
-//  2. the separate-output copy of a 64 MiB program file against cp of the
-//     same file, as a ratio measured in the same run.
+//  2. the separate-output copy of a 64 MiB program file, which ends with the
+//     copy flushed to the disk, against cp of the same file and against cp
+//     followed by a flush of the copy (sync FILE), as ratios measured in the
+//     same run.
 //
 //   qxbench-run [BUILD-DIR]
 #include <unistd.h>
@@ -99,6 +101,7 @@ int copy_benchmark(const fs::path& build, const fs::path& folder) {
     std::ofstream(folder / "copy.keys") << "\"BIG\" RET \"COPY\" RET X N\n";
     std::vector<double> installer_times;
     std::vector<double> cp_times;
+    std::vector<double> flushed_cp_times;
     for (int i = 0; i < 5; ++i) {
         fs::remove(folder / "COPY.EXE");
         const Measurement copy = run({(build / "qxinstal").string(), "--keys", "copy.keys"}, folder);
@@ -111,11 +114,18 @@ int copy_benchmark(const fs::path& build, const fs::path& folder) {
         const Measurement cp = run({"cp", "BIG.EXE", "CP.EXE"}, folder);
         if (cp.status != 0) return 1;
         cp_times.push_back(cp.seconds);
+        fs::remove(folder / "CP.EXE");
+        const Measurement flushed_cp = run({"sh", "-c", "cp BIG.EXE CP.EXE && sync CP.EXE"}, folder);
+        if (flushed_cp.status != 0) return 1;
+        flushed_cp_times.push_back(flushed_cp.seconds);
     }
     const double installer = median(installer_times);
     const double cp = median(cp_times);
+    const double flushed_cp = median(flushed_cp_times);
     std::printf("Separate-output copy of a 64 MiB program file: %.1f ms; cp: %.1f ms; ratio %.2f\n", installer * 1000,
                 cp * 1000, installer / cp);
+    std::printf("  against cp and a flush of the copy (sync FILE): %.1f ms; ratio %.2f\n", flushed_cp * 1000,
+                installer / flushed_cp);
     return 0;
 }
 
