@@ -5,8 +5,9 @@
 #include <span>
 
 #include "console/text_utils.h"
+#include "platform/hex_digit.h"
+#include "userarea/image.h"
 #include "userarea/label_table.h"
-#include "userarea/stamps.h"
 
 namespace qx::console {
 namespace {
@@ -28,18 +29,12 @@ std::size_t compact(LineBuffer& line) {
     return kept;
 }
 
-std::optional<std::uint8_t> hex_digit_value(std::uint8_t c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    return std::nullopt;
-}
-
 // Hexadecimal digits with an optional closing "H"; the last four digits count.
 std::optional<std::uint16_t> hex_number(Term term) {
     if (!term.empty() && term.back() == 'H') term = term.first(term.size() - 1);
     std::uint16_t value = 0;
     for (const std::uint8_t c : term) {
-        const std::optional<std::uint8_t> digit = hex_digit_value(c);
+        const std::optional<std::uint8_t> digit = platform::hex_digit_value(c);
         if (!digit) return std::nullopt;
         value = static_cast<std::uint16_t>(value << 4 | *digit);
     }
@@ -93,7 +88,7 @@ AddressResult address_equation(LineBuffer& line) {
         if (i < length) op = equation[i];
         term_start = i + 1;
     }
-    return {true, running, static_cast<std::uint16_t>(running + userarea::kImageOffset)};
+    return {true, running, userarea::image_offset(userarea::UserAddress{running}).value};
 }
 
 }  // namespace qx::console

@@ -89,7 +89,9 @@ private:
     void write(std::uint8_t c);
     void pause_check();
     void fill_to(std::uint8_t column, std::uint8_t fill);
-    std::uint8_t image_byte(std::uint32_t address) const;
+    // The byte of user-area address `address` + `plus`; 0 where the image
+    // buffer does not hold it.
+    std::uint8_t image_byte(std::uint16_t address, std::uint32_t plus = 0) const;
     void print_word_value(bool on);
     void print_padded(int printed, int width);
 

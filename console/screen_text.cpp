@@ -3,14 +3,14 @@
 
 #include "console/console.h"
 #include "console/screen_text_codes.h"
-#include "userarea/stamps.h"
+#include "platform/fcb.h"
+#include "userarea/image.h"
 
 namespace qx::console {
 namespace {
 
 constexpr int kValueWidth = 5;
 constexpr int kFileNameWidth = 14;
-constexpr int kFcbNameLength = 12;
 
 // The operand bytes of every byte that is a layout code, -1 for the others.
 constexpr std::array<std::int8_t, 256> kOperandBytes = [] {
@@ -27,10 +27,9 @@ void Console::print(std::uint16_t data_position) {
     print_text(data_position < space.size() ? space.subspan(data_position) : std::span<const std::uint8_t>{});
 }
 
-std::uint8_t Console::image_byte(std::uint32_t address) const {
+std::uint8_t Console::image_byte(std::uint16_t address, std::uint32_t plus) const {
     // Bytes that the image buffer does not hold read as 0.
-    const std::uint32_t index = address + userarea::kImageOffset;
-    return index < data_.image.size() ? data_.image[index] : 0;
+    return userarea::user_area_byte(data_.image, userarea::UserAddress{address}, plus);
 }
 
 void Console::fill_to(std::uint8_t column, std::uint8_t fill) {
@@ -113,38 +112,20 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
             print_padded(decimal(image_byte(word)), kValueWidth);
             break;
         case layout::WORDVAL:
-            print_padded(decimal(static_cast<std::uint16_t>(image_byte(word) | image_byte(word + 1u) << 8)),
+            print_padded(decimal(static_cast<std::uint16_t>(image_byte(word) | image_byte(word, 1u) << 8)),
                          kValueWidth);
             break;
         case layout::FNAMEVAL: {
-            int printed = 0;
-            const std::uint8_t drive = image_byte(word);
-            if (drive != 0) {
-                character_output(static_cast<std::uint8_t>(drive + 0x40));
-                character_output(':');
-                printed += 2;
-            }
-            for (std::uint32_t k = 1; k <= 8; ++k) {
-                const std::uint8_t c = image_byte(word + k);
-                if (c == ' ') continue;
-                character_output(c);
-                ++printed;
-            }
-            if (image_byte(word + 9u) != ' ') {
-                character_output('.');
-                ++printed;
-                for (std::uint32_t k = 9; k < kFcbNameLength; ++k) {
-                    const std::uint8_t c = image_byte(word + k);
-                    if (c == ' ') continue;
-                    character_output(c);
-                    ++printed;
-                }
-            }
+            platform::FcbFileName name;
+            name.drive = image_byte(word);
+            for (std::uint32_t k = 0; k < name.name.size(); ++k) name.name[k] = image_byte(word, 1 + k);
+            for (std::uint32_t k = 0; k < name.type.size(); ++k) name.type[k] = image_byte(word, 9 + k);
+            const int printed = platform::show_file_name(name, true, [this](std::uint8_t c) { character_output(c); });
             print_padded(printed, kFileNameWidth);
             break;
         }
         case layout::FTYPEVAL:
-            for (std::uint32_t k = 0; k < 3; ++k) character_output(image_byte(word + k));
+            for (std::uint32_t k = 0; k < 3; ++k) character_output(image_byte(word, k));
             character_output(' ');
             character_output(' ');
             break;

@@ -21,7 +21,7 @@ void address_patcher(script::Machine& m) {
         // An empty line is no valid equation either: it asks again.
         const console::AddressResult address = console::address_equation(console.line());
         if (address.valid) {
-            m.run_state().patch_pointer = address.position;
+            m.patch_pointer() = userarea::ImageOffset{address.position};
             return;
         }
         console.print(data::pos::address_not_valid);

@@ -9,7 +9,7 @@
 #include "data/data_space.h"
 #include "data/user_area_data.h"
 #include "editors/setting_editors.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::editors {
 namespace {
@@ -31,8 +31,7 @@ public:
     explicit DiskDrives(script::Machine& machine)
         : console_(machine.console()),
           // The 16 drives and the zero byte that ends a full list.
-          list_(machine.run_state().image.data() + userarea::label::LGLDRV + userarea::kImageOffset,
-                kMaxDrives + 1) {}
+          list_(machine.image_from(userarea::UserAddress{userarea::label::LGLDRV}).first(kMaxDrives + 1)) {}
 
     void run() {
         for (;;) {

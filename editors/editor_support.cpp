@@ -2,22 +2,21 @@
 
 #include "console/text_utils.h"
 #include "data/data_space.h"
-#include "run/run_state.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::editors {
 
-std::span<std::uint8_t> image_buffer(script::Machine& m) { return m.run_state().image; }
+std::span<std::uint8_t> image_buffer(script::Machine& m) { return m.image(); }
 
 std::span<std::uint8_t> field_at_patch_pointer(script::Machine& m, std::size_t size) {
     const std::span<std::uint8_t> image = image_buffer(m);
-    const std::size_t start = m.run_state().patch_pointer;
+    const std::size_t start = m.patch_pointer().value;
     if (start + size > image.size()) m.cancel();
     return image.subspan(start, size);
 }
 
 std::span<std::uint8_t> user_field(script::Machine& m, std::uint16_t address, std::size_t size) {
-    return image_buffer(m).subspan(std::size_t{address} + userarea::kImageOffset, size);
+    return m.image_from(userarea::UserAddress{address}).first(size);
 }
 
 void press_a_key(console::Console& console) {

@@ -8,15 +8,13 @@
 #include "console/text_utils.h"
 #include "data/data_space.h"
 #include "editors/setting_editors.h"
-#include "run/run_state.h"
-#include "userarea/stamps.h"
+#include "platform/hex_digit.h"
+#include "userarea/image.h"
 
 namespace qx::editors {
 namespace {
 
 constexpr int kRowLength = 16;
-// A row must lie wholly inside the image buffer.
-constexpr std::uint16_t kLastRowStart = run::kImageSize - kRowLength;
 
 constexpr std::uint8_t kReturn = 0x0D;
 constexpr std::uint8_t kBackspace = 0x08;
@@ -26,12 +24,6 @@ constexpr std::uint8_t kBlank = ' ';
 
 constexpr bool is_erase(std::uint8_t key) { return key == kBackspace || key == kDelete; }
 constexpr bool is_printable(std::uint8_t c) { return c >= 0x20 && c <= 0x7E; }
-
-std::optional<std::uint8_t> hex_digit_value(std::uint8_t upper) {
-    if (upper >= '0' && upper <= '9') return static_cast<std::uint8_t>(upper - '0');
-    if (upper >= 'A' && upper <= 'F') return static_cast<std::uint8_t>(upper - 'A' + 10);
-    return std::nullopt;
-}
 
 // What one byte entry asks the row to do.
 enum class EntryKind : std::uint8_t { new_value, keep, back, leave, restart };
@@ -47,15 +39,16 @@ enum class RowEnd : std::uint8_t { completed, leave, restart };
 class ItemEditor {
 public:
     explicit ItemEditor(script::Machine& machine)
-        : machine_(machine), console_(machine.console()), image_(machine.run_state().image) {}
+        : machine_(machine), console_(machine.console()), image_(machine.image()) {}
 
     void run() {
         for (;;) {
             console_.print(data::pos::item_editor_header);
             RowEnd end = RowEnd::completed;
-            for (std::uint16_t row = machine_.run_state().patch_pointer; end == RowEnd::completed;
+            for (std::uint16_t row = machine_.patch_pointer().value; end == RowEnd::completed;
                  row = static_cast<std::uint16_t>(row + kRowLength)) {
-                if (row > kLastRowStart) machine_.cancel();
+                // A row must lie wholly inside the image buffer.
+                if (row + std::size_t{kRowLength} > image_.size()) machine_.cancel();
                 end = edit_row(row);
             }
             if (end == RowEnd::leave) return;
@@ -106,9 +99,9 @@ private:
     // The user-area address of the row, its 16 bytes in hex, and the same
     // bytes as characters.
     void print_row_line(std::uint16_t row) {
-        const auto address = static_cast<std::uint16_t>(row - userarea::kImageOffset);
-        console_.hex_byte(static_cast<std::uint8_t>(address >> 8));
-        console_.hex_byte(static_cast<std::uint8_t>(address));
+        const userarea::UserAddress address = userarea::user_address(userarea::ImageOffset{row});
+        console_.hex_byte(static_cast<std::uint8_t>(address.value >> 8));
+        console_.hex_byte(static_cast<std::uint8_t>(address.value));
         for (int i = 0; i < kRowLength; ++i) {
             console_.character_output(kBlank);
             console_.hex_byte(image_[row + i]);
@@ -147,7 +140,7 @@ private:
             if (key == kQuote) {
                 console_.character_output(kQuote);
                 entry = quoted_character();
-            } else if (const std::optional<std::uint8_t> digit = hex_digit_value(upper)) {
+            } else if (const std::optional<std::uint8_t> digit = platform::hex_digit_value(upper)) {
                 console_.character_output(upper);
                 entry = second_digit(*digit);
             } else {
@@ -165,7 +158,7 @@ private:
             return std::nullopt;
         }
         const std::uint8_t upper = console::capitalise(key);
-        const std::optional<std::uint8_t> digit = hex_digit_value(upper);
+        const std::optional<std::uint8_t> digit = platform::hex_digit_value(upper);
         if (!digit) return invalid_character();
         console_.character_output(upper);
         return Entry{EntryKind::new_value, static_cast<std::uint8_t>(first << 4 | *digit)};
@@ -199,7 +192,7 @@ private:
 
     script::Machine& machine_;
     console::Console& console_;
-    std::array<std::uint8_t, run::kImageSize>& image_;
+    std::span<std::uint8_t> image_;
 };
 
 }  // namespace

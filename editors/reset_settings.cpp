@@ -7,14 +7,14 @@
 #include "data/data_space.h"
 #include "data/user_area_data.h"
 #include "editors/setting_editors.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::editors {
 namespace {
 
 constexpr std::uint16_t kFirstReset = userarea::label::UDATE;
 constexpr std::uint16_t kResetEnd = userarea::kCopyEnd;  // the end of the user area
-static_assert(kFirstReset >= userarea::kCopyFirst && kResetEnd + userarea::kImageOffset <= run::kImageSize);
+static_assert(kFirstReset >= userarea::kCopyFirst && kResetEnd + userarea::kImageOffset <= userarea::kImageSize);
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void reset_settings(script::Machine& m) {
     if (!console.yes_no()) return;
     const auto from = userarea::kDefaultCopy.begin() + (kFirstReset - userarea::kCopyFirst);
     const auto to = userarea::kDefaultCopy.begin() + (kResetEnd - userarea::kCopyFirst);
-    std::copy(from, to, m.run_state().image.begin() + kFirstReset + userarea::kImageOffset);
+    std::copy(from, to, m.image_from(userarea::UserAddress{kFirstReset}).begin());
 }
 
 }  // namespace qx::editors

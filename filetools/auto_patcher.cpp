@@ -23,8 +23,7 @@ private:
 
 }  // namespace
 
-void auto_patcher(script::Machine& m) {
-    run::RunState& state = m.run_state();
+void auto_patcher(script::Machine& m, run::ToolFiles& state) {
     console::Console& console = m.console();
     console.print(data::pos::auto_patcher_screen);
     state.files.release(state.tool);
@@ -49,7 +48,9 @@ void auto_patcher(script::Machine& m) {
     ToolFileSource source(state.files, state.tool);
     DotPerLine dots(console);
     const std::span<std::uint8_t, kPatchBlockSize> work_buffer(state.work_buffer);
-    const PatchRun result = apply_patch_text(source, work_buffer, state.image, state.patch_pointer, console.line(), dots);
+    std::uint16_t pointer = m.patch_pointer().value;
+    const PatchRun result = apply_patch_text(source, work_buffer, m.image(), pointer, console.line(), dots);
+    m.patch_pointer() = userarea::ImageOffset{pointer};
     switch (result.status) {
     case PatchRunStatus::complete:
         wait_for_key(data::pos::patching_complete);

@@ -95,7 +95,7 @@ std::uint16_t message_of(Outcome outcome) {
 
 }  // namespace
 
-void config_sys_check(script::Machine& m) {
+void config_sys_check(script::Machine& m, run::ToolFiles& files) {
     console::Console& console = m.console();
     std::array<char, kPathPattern.size()> path{};
     std::copy(kPathPattern.begin(), kPathPattern.end(), path.begin());
@@ -103,7 +103,7 @@ void config_sys_check(script::Machine& m) {
     console.newline();
     const std::string_view path_text(path.data(), path.size());
 
-    const Outcome outcome = check_file(m.run_state().pc.files, path_text, m.run_state().work_buffer);
+    const Outcome outcome = check_file(files.dos, path_text, files.work_buffer);
 
     // The message names the file: "C:\CONFIG.SYS has been changed."
     console.newline();

@@ -1,7 +1,7 @@
 #include "filetools/patch_file.h"
 
 #include "data/user_area_data.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::filetools {
 
@@ -10,7 +10,7 @@ PatchRun apply_patch_text(RecordSource& source, std::span<std::uint8_t, kPatchBl
                           PatchProgress& progress) {
     PatchTextReader reader(source, work_buffer);
     PatchRun run;
-    patch_pointer = userarea::label::UDATE + userarea::kImageOffset;
+    patch_pointer = userarea::image_offset(userarea::UserAddress{userarea::label::UDATE}).value;
     for (;;) {
         progress.next_line();
         const bool more = reader.next_line(run.line);

@@ -5,10 +5,10 @@
 
 namespace qx::filetools {
 
-void save_colors(script::Machine& m) {
-    SettingsFile file(m);
+void save_colors(script::Machine& m, run::ToolFiles& files) {
+    SettingsFile file(m, files);
     if (!file.create(data::pos::save_colors_screen)) return;
-    file.finish(write_colors(file.writer(), m.run_state().image));
+    file.finish(write_colors(file.writer(), m.image()));
 }
 
 }  // namespace qx::filetools

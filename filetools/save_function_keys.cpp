@@ -6,10 +6,10 @@
 
 namespace qx::filetools {
 
-void save_function_keys(script::Machine& m) {
-    SettingsFile file(m);
+void save_function_keys(script::Machine& m, run::ToolFiles& files) {
+    SettingsFile file(m, files);
     if (!file.create(data::pos::save_function_keys_screen)) return;
-    file.finish(write_function_keys(file.writer(), m.run_state().image));
+    file.finish(write_function_keys(file.writer(), m.image()));
 }
 
 }  // namespace qx::filetools

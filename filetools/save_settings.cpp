@@ -30,7 +30,7 @@ SaveStatus save_typed_items(script::Machine& m, PatchTextWriter& writer) {
         const std::span<const std::uint8_t> text = line.text_area();
         const std::span<const std::uint8_t> name = text.first(
             static_cast<std::size_t>(std::find(text.begin(), text.end(), std::uint8_t{0}) - text.begin()));
-        const SaveStatus status = write_item(writer, name, address.value, m.run_state().image);
+        const SaveStatus status = write_item(writer, name, address.value, m.image());
         if (status == SaveStatus::past_user_area) {
             console.print(data::pos::save_past_user_area);
             continue;
@@ -41,12 +41,12 @@ SaveStatus save_typed_items(script::Machine& m, PatchTextWriter& writer) {
 
 }  // namespace
 
-void save_settings(script::Machine& m) {
-    SettingsFile file(m);
+void save_settings(script::Machine& m, run::ToolFiles& files) {
+    SettingsFile file(m, files);
     if (!file.create(data::pos::save_settings_screen)) return;
     m.console().print(data::pos::save_entire_area);
     if (m.console().yes_no()) {
-        file.finish(write_whole_area(file.writer(), m.run_state().image));
+        file.finish(write_whole_area(file.writer(), m.image()));
         return;
     }
     file.finish(save_typed_items(m, file.writer()));

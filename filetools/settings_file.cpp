@@ -10,9 +10,9 @@ constexpr int kFileNameLength = 14;
 
 }  // namespace
 
-SettingsFile::SettingsFile(script::Machine& m)
+SettingsFile::SettingsFile(script::Machine& m, run::ToolFiles& files)
     : machine_(m),
-      state_(m.run_state()),
+      state_(files),
       sink_(state_.files, state_.tool),
       writer_(sink_, std::span<std::uint8_t, kPatchRecordSize>(state_.work_buffer.data(), kPatchRecordSize)),
       guard_(state_.files, state_.tool, ToolFileGuard::Left::remove) {}

@@ -8,13 +8,14 @@
 #include "filetools/patch_writer.h"
 #include "filetools/settings_text.h"
 #include "filetools/tool_file.h"
+#include "run/tool_files.h"
 #include "script/machine.h"
 
 namespace qx::filetools {
 
 class SettingsFile {
 public:
-    explicit SettingsFile(script::Machine& m);
+    SettingsFile(script::Machine& m, run::ToolFiles& files);
 
     // Shows `screen`, reads the file's name and creates the file, after a Y
     // when one of that name exists. False when the user leaves or the file
@@ -32,7 +33,7 @@ private:
     void wait_for_key(std::uint16_t message);
 
     script::Machine& machine_;
-    run::RunState& state_;
+    run::ToolFiles& state_;
     ToolFileSink sink_;
     PatchTextWriter writer_;
     ToolFileGuard guard_;

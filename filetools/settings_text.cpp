@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "data/user_area_data.h"
+#include "userarea/image.h"
 #include "userarea/label_table.h"
-#include "userarea/stamps.h"
 
 namespace qx::filetools {
 namespace {
@@ -19,7 +19,7 @@ public:
     explicit ImageReader(std::span<const std::uint8_t> image) : image_(image) {}
 
     static std::size_t position(std::uint16_t address) {
-        return static_cast<std::uint16_t>(address + userarea::kImageOffset);
+        return userarea::image_offset(userarea::UserAddress{address}).value;
     }
     bool holds(std::uint16_t address, std::size_t length) const {
         return position(address) + length <= image_.size();

@@ -24,10 +24,10 @@ constexpr int kColourNameLength = 8;
 
 class ColourEditor {
 public:
-    explicit ColourEditor(script::Machine& m)
+    ColourEditor(script::Machine& m, platform::Pc& pc)
         : machine_(m),
-          console_(m.run_state().pc, data::kDataSpace),
-          table_(m.image_from(userarea::label::VCOLOR).first<kColourTableSize>()),
+          console_(pc, data::kDataSpace),
+          table_(m.image_from(userarea::UserAddress{userarea::label::VCOLOR}).first<kColourTableSize>()),
           pairs_(ColourPairs::from_table(table_)) {}
 
     void run() {
@@ -131,6 +131,6 @@ private:
 
 }  // namespace
 
-void colour_editor(script::Machine& m) { ColourEditor(m).run(); }
+void colour_editor(script::Machine& m, platform::Pc& pc) { ColourEditor(m, pc).run(); }
 
 }  // namespace qx::ibmpc

@@ -31,11 +31,11 @@ constexpr int kLabelErasedWidth = 79;
 
 class FunctionKeyEditor {
 public:
-    explicit FunctionKeyEditor(script::Machine& m)
+    FunctionKeyEditor(script::Machine& m, platform::Pc& pc)
         : machine_(m),
-          console_(m.run_state().pc, data::kDataSpace),
-          part_(m.image_from(userarea::label::MORPAT).first<kSecondPartRoom>()),
-          labels_(m.run_state().image) {}
+          console_(pc, data::kDataSpace),
+          part_(m.image_from(userarea::UserAddress{userarea::label::MORPAT}).first<kSecondPartRoom>()),
+          labels_(m.image()) {}
 
     void run() {
         console_.clear_screen();
@@ -278,6 +278,6 @@ private:
 
 }  // namespace
 
-void function_key_editor(script::Machine& m) { FunctionKeyEditor(m).run(); }
+void function_key_editor(script::Machine& m, platform::Pc& pc) { FunctionKeyEditor(m, pc).run(); }
 
 }  // namespace qx::ibmpc

@@ -25,7 +25,6 @@ constexpr std::uint32_t kMaxFcbValue = std::numeric_limits<std::uint32_t>::max()
 
 // The help file's name, which falls back to the copy that comes with the
 // program when the current drive has none.
-constexpr FcbFileName kHelpFileName{0, {'Q', 'X', 'I', 'N', 'S', 'T', 'A', 'L'}, {'O', 'V', 'R'}};
 
 std::uint32_t clamp_to_fcb(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMaxFcbValue));
@@ -72,7 +71,7 @@ int open_flags(HandleAccess access) {
 struct DosFiles::Impl {
     std::array<std::optional<std::string>, kDriveCount> folders;
     int current_drive = 0;
-    std::optional<std::string> bundled_help_file;
+    std::optional<BundledFile> bundled_file;
     FaultPlan faults;
     std::array<std::uint64_t, kFileServiceCount> calls{};
     std::array<std::uint64_t, FaultPlan::kMaxFileFaults> file_calls{};
@@ -169,15 +168,15 @@ struct DosFiles::Impl {
     }
 
     // Opens the file the name designates read-write, else read-only. When the
-    // current drive has no help file, the one that comes with the program
+    // current drive has no file of the bundled file's name, the bundled one
     // opens read-only instead.
     std::optional<int> open_existing(const FcbFileName& name) const {
         if (const std::optional<std::string> path = find(name)) {
             if (const std::optional<int> descriptor = host_io::open_regular(*path, O_RDWR)) return descriptor;
             return host_io::open_regular(*path, O_RDONLY);
         }
-        if (bundled_help_file && is_current_drive(name.drive) && same_name(name, kHelpFileName)) {
-            return host_io::open_regular(*bundled_help_file, O_RDONLY);
+        if (bundled_file && is_current_drive(name.drive) && same_name(name, bundled_file->name)) {
+            return host_io::open_regular(bundled_file->path, O_RDONLY);
         }
         return std::nullopt;
     }
@@ -256,7 +255,7 @@ struct DosFiles::Impl {
 DosFiles::DosFiles(DriveMap drives, FaultPlan faults) : impl_(std::make_unique<Impl>()) {
     impl_->folders = std::move(drives.folders);
     impl_->current_drive = drives.current_drive;
-    impl_->bundled_help_file = std::move(drives.bundled_help_file);
+    impl_->bundled_file = std::move(drives.bundled_file);
     impl_->faults = faults;
     const int current = drives.current_drive;
     if (current >= 0 && current < kDriveCount && !impl_->folders[static_cast<std::size_t>(current)]) {

@@ -28,13 +28,18 @@ namespace qx::platform {
 
 inline constexpr int kDriveCount = 16;  // A to P
 
+// A file that comes with the program: where the current drive has no file of
+// this DOS name, opening the name there opens the host file, read-only.
+struct BundledFile {
+    FcbFileName name;  // its drive byte is not looked at
+    std::string path;  // a full host path
+};
+
 // Which folder each drive is, set up once by the host's command line.
 struct DriveMap {
     std::array<std::optional<std::string>, kDriveCount> folders;  // index 0 = A
     int current_drive = 2;                                        // 0 = A; default C
-    // Where the help file that comes with the program lies (a full host path),
-    // used when the current drive has no QXINSTAL.OVR of its own.
-    std::optional<std::string> bundled_help_file;
+    std::optional<BundledFile> bundled_file;
 };
 
 // The file services that fail on purpose, for tests: the N-th call of a

@@ -18,6 +18,31 @@ struct FcbFileName {
     bool operator==(const FcbFileName&) const = default;
 };
 
+// Shows a file name as DOS writes it, one character at a time to `put`: the
+// drive letter and ":" when `with_drive` and the drive is not 0, the name,
+// then, when the type does not begin with a blank, a point and the type;
+// blanks are left out. Returns how many characters it put.
+template <typename Put>
+constexpr int show_file_name(const FcbFileName& name, bool with_drive, Put put) {
+    int shown = 0;
+    const auto show = [&](std::uint8_t c) {
+        put(c);
+        ++shown;
+    };
+    if (with_drive && name.drive != 0) {
+        show(static_cast<std::uint8_t>(name.drive + 0x40));
+        show(':');
+    }
+    for (const std::uint8_t c : name.name)
+        if (c != ' ') show(c);
+    if (name.type[0] != ' ') {
+        show('.');
+        for (const std::uint8_t c : name.type)
+            if (c != ' ') show(c);
+    }
+    return shown;
+}
+
 struct Fcb {
     FcbFileName file_name;
     // The system's bookkeeping for the open file.

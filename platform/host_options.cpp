@@ -25,7 +25,7 @@ std::string drive_letter_error(char letter) {
 
 class OptionReader {
 public:
-    OptionReader(std::span<const std::string> words, std::string& error) : words_(words), error_(error) {}
+    OptionReader(std::span<const std::string> words, HostError& error) : words_(words), error_(error) {}
 
     std::optional<HostOptions> read() {
         while (next_ < words_.size()) {
@@ -46,7 +46,7 @@ public:
 
 private:
     bool fail(std::string message) {
-        error_ = std::move(message);
+        error_.message = std::move(message);
         return false;
     }
 
@@ -154,14 +154,14 @@ private:
     }
 
     std::span<const std::string> words_;
-    std::string& error_;
+    HostError& error_;
     std::size_t next_ = 0;
     HostOptions options_;
 };
 
 }  // namespace
 
-std::optional<HostOptions> parse_host_options(std::span<const std::string> words, std::string& error) {
+std::optional<HostOptions> parse_host_options(std::span<const std::string> words, HostError& error) {
     return OptionReader(words, error).read();
 }
 

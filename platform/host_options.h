@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/host_error.h"
 
 namespace qx::platform {
 
@@ -34,9 +35,9 @@ struct HostOptions {
 
 // Reads the words after the program's name. Only the form of the words is
 // checked here (whether the folders exist is the caller's to check); on an
-// error, returns nullopt and sets `error` to a message for the user.
-// `--name=value` is accepted as well as `--name value`.
-std::optional<HostOptions> parse_host_options(std::span<const std::string> words, std::string& error);
+// error, returns nullopt and fills in `error`. `--name=value` is accepted as
+// well as `--name value`.
+std::optional<HostOptions> parse_host_options(std::span<const std::string> words, HostError& error);
 
 // Whether the options ask for batch use.
 inline bool is_batch(const HostOptions& options) { return !options.apply_files.empty() || options.save_file; }

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/hex_digit.h"
 #include "platform/key_buffer.h"
 #include "platform/scripted_front_end.h"
 
@@ -139,12 +140,9 @@ std::optional<KeyCode> raw_key(std::string_view word) {
     if (word.size() < 3 || word.size() > 6 || word.substr(0, 2) != "0x") return std::nullopt;
     unsigned value = 0;
     for (const char c : word.substr(2)) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else return std::nullopt;
-        value = value * 16 + digit;
+        const std::optional<std::uint8_t> digit = hex_digit_value(static_cast<std::uint8_t>(c));
+        if (!digit) return std::nullopt;
+        value = value * 16 + *digit;
     }
     return static_cast<KeyCode>(value);
 }
@@ -482,7 +480,7 @@ std::string KeyScriptReader::message() const {
     return name_ + (parser_->read_failed() ? ": " : ", ") + parser_->error();
 }
 
-std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error) {
+std::optional<KeyScript> parse_key_script(std::string_view text, HostError& error) {
     KeyScriptReader reader = KeyScriptReader::over_text(std::string(text));
     KeyScript script;
     ScriptStep step;
@@ -490,7 +488,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
         switch (reader.next(step)) {
             case KeyScriptReader::Outcome::step: script.steps.push_back(step); break;
             case KeyScriptReader::Outcome::end: return script;
-            case KeyScriptReader::Outcome::error: error = reader.error(); return std::nullopt;
+            case KeyScriptReader::Outcome::error: error.message = reader.error(); return std::nullopt;
         }
     }
 }

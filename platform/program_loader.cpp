@@ -55,19 +55,20 @@ FcbFileName parse_dos_file_name(std::string_view text) {
     return name;
 }
 
-std::optional<ProgramPrefix> load_program_prefix(std::span<const std::string> words, std::string& error) {
+std::optional<ProgramPrefix> load_program_prefix(std::span<const std::string> words, HostError& error) {
     std::string tail;
     for (const std::string& word : words) {
         if (word.find('\r') != std::string::npos) {
-            error = "a DOS word cannot hold a carriage return";
+            error.message = "a DOS word cannot hold a carriage return";
             return std::nullopt;
         }
         tail += ' ';
         tail += word;
     }
     if (tail.size() > kMaxCommandTail) {
-        error = "the DOS command tail (the DOS words with a blank before each) is " + std::to_string(tail.size()) +
-                " characters long; DOS passes at most " + std::to_string(kMaxCommandTail);
+        error.message = "the DOS command tail (the DOS words with a blank before each) is " +
+                        std::to_string(tail.size()) + " characters long; DOS passes at most " +
+                        std::to_string(kMaxCommandTail);
         return std::nullopt;
     }
     ProgramPrefix prefix;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -18,14 +17,13 @@ namespace {
 // A snapshot file (or standard output for "-"), written as the run goes.
 class SnapshotFile {
 public:
-    // Creates (or empties) the file; nullptr with a message on stderr when it
+    // Creates (or empties) the file; nullptr, with `error` filled in, when it
     // cannot be created.
-    static std::unique_ptr<SnapshotFile> create(const std::string& path, std::string_view what) {
+    static std::unique_ptr<SnapshotFile> create(const std::string& path, std::string_view what, HostError& error) {
         if (path == "-") return std::unique_ptr<SnapshotFile>(new SnapshotFile(stdout, path, what));
         std::FILE* file = std::fopen(path.c_str(), "w");
         if (file == nullptr) {
-            std::cerr << "qxinstal: cannot create the " << what << " file " << path << ": " << std::strerror(errno)
-                      << '\n';
+            error.message = "cannot create the " + std::string(what) + " file " + path + ": " + std::strerror(errno);
             return nullptr;
         }
         return std::unique_ptr<SnapshotFile>(new SnapshotFile(file, path, what));
@@ -35,7 +33,7 @@ public:
     SnapshotFile& operator=(const SnapshotFile&) = delete;
     ~SnapshotFile() { static_cast<void>(close()); }
 
-    // Writes and flushes `text`; false, with a message on stderr, on failure.
+    // Writes and flushes `text`; false, with failure() filled in, on failure.
     bool write(std::string_view text) {
         if (file_ == nullptr) return false;
         if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
@@ -46,7 +44,7 @@ public:
         return true;
     }
 
-    // Closes the file; false, with a message on stderr, when that fails.
+    // Closes the file; false, with failure() filled in, when that fails.
     bool close() {
         if (file_ == nullptr) return true;
         std::FILE* file = std::exchange(file_, nullptr);
@@ -59,14 +57,19 @@ private:
     SnapshotFile(std::FILE* file, std::string path, std::string_view what)
         : file_(file), path_(std::move(path)), what_(what) {}
 
-    void report_failure() const {
-        std::cerr << "qxinstal: cannot write the " << what_ << " file " << path_ << ": " << std::strerror(errno)
-                  << '\n';
+    void report_failure() {
+        failures_.push_back(
+            HostError{"cannot write the " + std::string(what_) + " file " + path_ + ": " + std::strerror(errno)});
     }
 
+public:
+    const std::vector<HostError>& failures() const { return failures_; }
+
+private:
     std::FILE* file_;
     std::string path_;
     std::string_view what_;
+    std::vector<HostError> failures_;
 };
 
 class ScriptedFrontEndImpl final : public ScriptedFrontEnd {
@@ -83,9 +86,8 @@ public:
         ++waits_;
         if (trace_ && !trace_->write(wait_snapshot_header(waits_, screen.cursor()) + '\n' +
                                      render_snapshot(screen, attributes_))) {
-            trace_.reset();
-            failed_ = true;
-            terminate_program(2);
+            snapshot_failure(trace_);
+            terminate_program(kHostErrorStatus);
         }
         const KeyScriptReader::Outcome outcome = read_ahead_ ? *std::exchange(read_ahead_, std::nullopt)
                                                              : script_.next(step_);
@@ -93,8 +95,8 @@ public:
             case KeyScriptReader::Outcome::step: deliver_step(keyboard); return;
             case KeyScriptReader::Outcome::end: terminate_program(3);
             case KeyScriptReader::Outcome::error:
-                std::cerr << "qxinstal: " << script_.message() << '\n';
-                terminate_program(2);
+                failures_.push_back(HostError{script_.message()});
+                terminate_program(kHostErrorStatus);
         }
     }
 
@@ -104,13 +106,14 @@ public:
         if (finished_) return;
         finished_ = true;
         const std::string snapshot = render_snapshot(screen, attributes_);
-        if (trace_ && !(trace_->write("--- end\n" + snapshot) && trace_->close())) failed_ = true;
-        if (screen_ && !(screen_->write(snapshot) && screen_->close())) failed_ = true;
+        if (trace_ && !(trace_->write("--- end\n" + snapshot) && trace_->close())) snapshot_failure(trace_);
+        if (screen_ && !(screen_->write(snapshot) && screen_->close())) snapshot_failure(screen_);
         trace_.reset();
         screen_.reset();
     }
 
     bool snapshot_failed() const override { return failed_; }
+    const std::vector<HostError>& failures() const override { return failures_; }
 
 private:
     // Before anything reads the keyboard: a burst that opens the script has
@@ -125,6 +128,15 @@ private:
         } else {
             read_ahead_ = first;
         }
+    }
+
+    // A snapshot file that failed (and is closed) is given up; its failures
+    // are the run's.
+    void snapshot_failure(std::unique_ptr<SnapshotFile>& file) {
+        failed_ = true;
+        static_cast<void>(file->close());
+        failures_.insert(failures_.end(), file->failures().begin(), file->failures().end());
+        file.reset();
     }
 
     void deliver_step(KeyBuffer& keyboard) {
@@ -142,27 +154,30 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool failed_ = false;
+    std::vector<HostError> failures_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options) {
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options,
+                                                          HostError& error) {
     std::unique_ptr<SnapshotFile> trace;
     std::unique_ptr<SnapshotFile> screen;
     if (options.trace_file) {
-        trace = SnapshotFile::create(*options.trace_file, "trace");
+        trace = SnapshotFile::create(*options.trace_file, "trace", error);
         if (!trace) return nullptr;
     }
     if (options.screen_file) {
-        screen = SnapshotFile::create(*options.screen_file, "screen");
+        screen = SnapshotFile::create(*options.screen_file, "screen", error);
         if (!screen) return nullptr;
     }
     return std::make_unique<ScriptedFrontEndImpl>(std::move(script), options.attributes, std::move(trace),
                                                   std::move(screen));
 }
 
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options) {
-    return make_scripted_front_end(KeyScriptReader::over_text(std::move(script_text)), std::move(options));
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options,
+                                                          HostError& error) {
+    return make_scripted_front_end(KeyScriptReader::over_text(std::move(script_text)), std::move(options), error);
 }
 
 }  // namespace qx::platform

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/front_end.h"
+#include "platform/host_error.h"
 #include "platform/key_buffer.h"
 #include "platform/pc_types.h"
 
@@ -71,9 +72,9 @@ struct KeyScript {
     std::vector<ScriptStep> steps;
 };
 
-// Parses a key script; on an unknown token, returns nullopt and sets `error`
-// to a message that names the line.
-std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
+// Parses a key script; on an unknown token, returns nullopt and fills in
+// `error` with a message that names the line.
+std::optional<KeyScript> parse_key_script(std::string_view text, HostError& error);
 
 struct SnapshotOptions {
     std::optional<std::string> screen_file;  // --screen; "-" is standard output
@@ -91,18 +92,24 @@ std::string wait_snapshot_header(std::uint32_t wait_number, CursorPosition curso
 
 class ScriptedFrontEnd : public FrontEnd {
 public:
-    // Whether a snapshot file could not be written (the message is already on
-    // standard error); the run then ends with status 2.
+    // Whether a snapshot file could not be written; the run then ends with
+    // status 2.
     virtual bool snapshot_failed() const = 0;
+    // The failures of the run on the front end's side, in the order they
+    // happened: a snapshot that could not be written, a key script that
+    // turned out bad.
+    virtual const std::vector<HostError>& failures() const = 0;
 };
 
 // Creates the snapshot files at once; when one cannot be created, returns
-// nullptr with a message on standard error. Each key wait reads the script's
-// next step: a script used up ends the run with status 3, one that turns out
-// bad (or cannot be read) with status 2 and its message on standard error, as
-// does a trace snapshot that cannot be written.
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options);
+// nullptr and fills in `error`. Each key wait reads the script's next step: a
+// script used up ends the run with status 3, one that turns out bad (or
+// cannot be read) with status 2 and its failures(), as does a trace snapshot
+// that cannot be written.
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options,
+                                                          HostError& error);
 // The same over a script held in memory.
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options);
+std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options,
+                                                          HostError& error);
 
 }  // namespace qx::platform

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -225,17 +224,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_terminal_front_end() {
+std::unique_ptr<FrontEnd> make_terminal_front_end(HostError& error) {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-        std::cerr << "qxinstal: standard input and output must be a terminal; " << kNoTerminalAdvice << '\n';
+        error.message = "standard input and output must be a terminal; " + std::string(kNoTerminalAdvice);
         return nullptr;
     }
     auto front_end = std::make_unique<TerminalFrontEnd>();
     if (!front_end->start()) {
         const char* term = std::getenv("TERM");
-        std::cerr << "qxinstal: cannot use the terminal";
-        if (term != nullptr) std::cerr << " \"" << term << '"';
-        std::cerr << "; " << kNoTerminalAdvice << '\n';
+        error.message = "cannot use the terminal";
+        if (term != nullptr) error.message += " \"" + std::string(term) + '"';
+        error.message += "; " + std::string(kNoTerminalAdvice);
         return nullptr;
     }
     return front_end;

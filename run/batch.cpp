@@ -80,9 +80,10 @@ private:
 
 bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& host) {
     NoProgress quiet;
+    std::uint16_t pointer = state.patch_pointer.value;
     const filetools::PatchRun run =
-        filetools::apply_patch_text(file.source, state.work_buffer, state.image, state.patch_pointer,
-                                    state.console.line(), quiet);
+        filetools::apply_patch_text(file.source, state.work_buffer, state.image, pointer, state.console.line(), quiet);
+    state.patch_pointer = userarea::ImageOffset{pointer};
     MessageLine line;
     line.add(file.name).add(":");
     switch (run.status) {

@@ -4,9 +4,8 @@
 
 namespace qx::run {
 
-void closing_name(script::Machine& m) {
-    console::Console& console = m.console();
-    file_name_format(m.run_state().output.fcb.file_name, DrivePart::with, console.line());
+void closing_name(console::Console& console, const FileBlock& output) {
+    file_name_format(output.fcb.file_name, DrivePart::with, console.line());
     console.print_text(console.line().text_area());
 }
 

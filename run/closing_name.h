@@ -2,10 +2,11 @@
 // holds the installed copy.
 #pragma once
 
-#include "script/machine.h"
+#include "console/console.h"
+#include "run/file_block.h"
 
 namespace qx::run {
 
-void closing_name(script::Machine& m);
+void closing_name(console::Console& console, const FileBlock& output);
 
 }  // namespace qx::run

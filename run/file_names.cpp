@@ -89,17 +89,7 @@ void apply_default_type(platform::FcbFileName& name) {
 void file_name_format(const platform::FcbFileName& name, DrivePart drive_part, console::LineBuffer& line) {
     const std::span<std::uint8_t> out = line.text_area();
     std::size_t n = 0;
-    if (drive_part == DrivePart::with && name.drive != 0) {
-        out[n++] = static_cast<std::uint8_t>(name.drive + 0x40);
-        out[n++] = ':';
-    }
-    for (const std::uint8_t c : name.name)
-        if (c != ' ') out[n++] = c;
-    if (name.type[0] != ' ') {
-        out[n++] = '.';
-        for (const std::uint8_t c : name.type)
-            if (c != ' ') out[n++] = c;
-    }
+    platform::show_file_name(name, drive_part == DrivePart::with, [&](std::uint8_t c) { out[n++] = c; });
     out[n] = 0;
 }
 

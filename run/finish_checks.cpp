@@ -5,20 +5,23 @@
 #include "console/text_utils.h"
 #include "data/data_space.h"
 #include "data/user_area_data.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::run {
 namespace {
 
 constexpr std::size_t kDefaultPrinterLength = 6;
 
-std::uint8_t setting(const RunState& state, std::uint16_t address) { return state.image[address + userarea::kImageOffset]; }
+std::uint8_t setting(const RunState& state, std::uint16_t label) {
+    return userarea::user_area_byte(state.image, userarea::UserAddress{label});
+}
 
 }  // namespace
 
 void capitalise_default_printer(RunState& state) {
-    const std::span<std::uint8_t> image(state.image);
-    console::capitalise_in_place(image.subspan(userarea::label::DEFPRN + userarea::kImageOffset, kDefaultPrinterLength));
+    const std::span<std::uint8_t> printer =
+        userarea::image_from(std::span<std::uint8_t>(state.image), userarea::UserAddress{userarea::label::DEFPRN});
+    console::capitalise_in_place(printer.first(kDefaultPrinterLength));
 }
 
 bool screen_settings_fit(RunState& state) {

@@ -27,9 +27,7 @@ void HelpReader::seek(RecordFiles& files, FileBlock& help, std::uint16_t positio
 void load_help_directory(RecordFiles& files, FileBlock& help, HelpReader& reader,
                          std::array<std::uint8_t, kHelpDirectorySize>& directory) {
     directory.fill(0);
-    help.fcb.file_name.drive = 0;
-    help.fcb.file_name.name = {'Q', 'X', 'I', 'N', 'S', 'T', 'A', 'L'};
-    help.fcb.file_name.type = {'O', 'V', 'R'};
+    help.fcb.file_name = kHelpFileName;
     if (!files.open(help)) return;
     std::size_t stored = 0;
     for (int entry = 0; entry < kMaxHelpEntries; ++entry) {

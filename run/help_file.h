@@ -6,12 +6,16 @@
 #include <cstdint>
 
 #include "run/file_block.h"
+#include "script/environment.h"
 
 namespace qx::run {
 
 inline constexpr int kHelpDirectorySize = 1024;
-inline constexpr int kHelpEntrySize = 8;  // a 6-character name and a 16-bit position
+inline constexpr int kHelpEntrySize = script::kHelpEntrySize;  // a 6-character name and a 16-bit position
 inline constexpr int kMaxHelpEntries = 127;
+
+// The help file's DOS name, on the current drive.
+inline constexpr platform::FcbFileName kHelpFileName{0, {'Q', 'X', 'I', 'N', 'S', 'T', 'A', 'L'}, {'O', 'V', 'R'}};
 
 class HelpReader {
 public:

@@ -3,6 +3,7 @@
 #include "console/abort_keys.h"
 #include "data/data_space.h"
 #include "run/exits.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "run/start_up.h"
 #include "script/machine.h"
@@ -21,7 +22,8 @@ void run_installer(platform::Pc& pc) {
         data::pos::closing_screen,
         {data::pos::module_help_1, data::pos::ibm_help_directory, data::pos::module_help_3},
     };
-    script::Machine machine(state, menu_script);
+    MachineHost host(state);
+    script::Machine machine(host.environment(), menu_script);
     machine.run();
 }
 

@@ -9,12 +9,14 @@
 #include "platform/pc.h"
 #include "run/file_block.h"
 #include "run/help_file.h"
+#include "run/tool_files.h"
+#include "userarea/image.h"
 
 namespace qx::run {
 
 inline constexpr int kImageRecords = 33;
-inline constexpr int kImageSize = kImageRecords * kRecordSize;  // 4224
-inline constexpr int kWorkBufferSize = 1024;
+inline constexpr int kImageSize = userarea::kImageSize;  // 4224
+static_assert(kImageSize == kImageRecords * kRecordSize);
 // The machine stack of the original layout; the host's own stack serves the
 // program, but the memory check counts it with the other areas.
 inline constexpr int kStackSize = 256;
@@ -49,11 +51,13 @@ struct RunState {
     FileBlock help;
     HelpReader help_reader;
 
-    // Where patch writers and most native routines work: an offset into the
-    // image buffer.
-    std::uint16_t patch_pointer = 0;
+    // Where patch writers and most native routines work.
+    userarea::ImageOffset patch_pointer;
     // On when the installed copy goes to another file than the program file.
     bool separate_output = false;
+
+    // What the file tools work with.
+    ToolFiles tool_files() { return {files, tool, work_buffer, pc.files}; }
 };
 
 }  // namespace qx::run

@@ -7,7 +7,7 @@
 #include "platform/termination.h"
 #include "run/exits.h"
 #include "run/file_names.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::run {
 namespace {
@@ -95,7 +95,7 @@ void load_program_file(RunState& state) {
 
 std::optional<std::uint16_t> program_file_problem(RunState& state) {
     if (!state.files.open(state.program)) return data::pos::cannot_find;
-    state.patch_pointer = 0;
+    state.patch_pointer = userarea::ImageOffset{};
     const TransferResult read = state.files.read_records(state.program, state.image, kImageRecords);
     const std::uint32_t file_size = state.program.fcb.file_size;
     // Only read: nothing can be lost at this close, and the file must open
@@ -105,7 +105,7 @@ std::optional<std::uint16_t> program_file_problem(RunState& state) {
     if (stopped_before_the_end(read, file_size)) return data::pos::cannot_read;
     bool fits = true;
     for (const userarea::VersionStamp& stamp : userarea::kVersionStamps) {
-        const std::size_t at = stamp.address + userarea::kImageOffset;
+        const std::size_t at = userarea::image_offset(userarea::UserAddress{stamp.address}).value;
         if (!console::bytes_equal({state.image.data() + at, 3}, stamp.value)) {
             fits = false;
             break;

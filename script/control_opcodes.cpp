@@ -1,57 +1,53 @@
 // The control opcodes: jumps, calls, key menus, native calls and printing.
 #include "script/handlers.h"
 #include "script/key_tables.h"
-#include "script/opcodes.h"
-#include "userarea/stamps.h"
+#include "script/operand_kinds.h"
 
 namespace qx::script {
 
-void op_gosub(Machine& m) {
-    m.call(m.operand_word(0), static_cast<std::uint16_t>(m.state().position + instruction_length(Opcode::GOSUB)));
-}
+void op_gosub(Machine& m) { m.call(m.operand_word(0)); }
 
 void op_return(Machine& m) { m.return_from_call(); }
 
 void op_goto(Machine& m) { m.jump(m.operand_word(0)); }
 
 void op_native(Machine& m) {
-    const NativeFunction routine = native_function(m.operand_word(0));
-    if (routine == nullptr) m.cancel();
     // Called like a subroutine; the routine ends as RETURN does.
-    m.call(m.state().position, static_cast<std::uint16_t>(m.state().position + instruction_length(Opcode::NATIVE)));
-    routine(m);
+    m.push_return();
+    m.run_native(m.operand_word(0));
     m.return_from_call();
+}
+
+// The settings are checked and written back, and the run ends; when they do
+// not fit, the run goes on at the main menu.
+void op_finish(Machine& m) {
+    m.exits().finish();
+    m.reset_to_main_menu();
 }
 
 void op_choice(Machine& m) {
     const std::uint8_t key = m.console().read_menu_key();
-    m.jump(key_table_target(m, m.state().position + 1u, key));
+    m.jump(key_table_target(m, m.operand_position(0), key));
 }
 
 void op_letters(Machine& m) {
     const std::uint8_t last = m.operand_byte(0);
     const std::uint16_t target = m.operand_word(1);
     const unsigned letters = last >= 'A' ? last - 'A' + 1u : 0u;
-    const std::uint32_t addresses = m.state().position + 4u;
+    const std::uint32_t addresses = m.operand_position(3);
     const std::uint8_t key = m.console().read_menu_key();
     if (key >= 'A' && key < 'A' + letters) {
-        const std::uint16_t address = m.word_at(addresses + 2u * (key - 'A'));
-        if (!in_write_window(address)) m.cancel();
-        m.run_state().patch_pointer = static_cast<std::uint16_t>(address + userarea::kImageOffset);
+        const userarea::UserAddress address{m.word_at(addresses + 2u * (key - 'A'))};
+        if (!in_write_window(address.value)) m.cancel();
+        m.patch_pointer() = userarea::image_offset(address);
         m.jump(target);
         return;
     }
     m.jump(key_table_target(m, addresses + 2u * letters, key));
 }
 
-void op_print(Machine& m) {
-    m.console().print_text(m.data_from(m.operand_word(0)));
-    m.skip(instruction_length(Opcode::PRINT));
-}
+void op_print(Machine& m) { m.console().print_text(m.data_from(m.operand_word(0))); }
 
-void op_printtgt(Machine& m) {
-    m.console().print_text(m.image_from(m.operand_word(0)));
-    m.skip(instruction_length(Opcode::PRINTTGT));
-}
+void op_printtgt(Machine& m) { m.console().print_text(m.image_from(m.operand_address(0))); }
 
 }  // namespace qx::script

@@ -19,10 +19,6 @@ std::string escaped(std::uint8_t byte, char quote) {
     return "\\x" + hex_digits(byte, 2);
 }
 
-bool is_table(OperandKind kind) {
-    return kind == OperandKind::key_table || kind == OperandKind::letter_list || kind == OperandKind::patch_list;
-}
-
 // An operand as it follows its instruction's name: after a blank.
 std::string blank_then(std::string_view text) { return std::string(" ").append(text); }
 
@@ -103,8 +99,9 @@ private:
                 return blank_then(std::to_string(number));
             }
             case OperandKind::byte:
-            case OperandKind::string_mode: return blank_then(std::to_string(reader_.byte()));
-            case OperandKind::word: return blank_then(std::to_string(reader_.word()));
+            case OperandKind::string_mode:
+            case OperandKind::word:
+                return blank_then(std::to_string(operand_kind(kind).size == 1 ? reader_.byte() : reader_.word()));
             case OperandKind::key_table: return key_table();
             case OperandKind::letter_list: return letter_list();
             case OperandKind::patch_list: return patch_list();

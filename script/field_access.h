@@ -12,20 +12,19 @@
 
 namespace qx::script {
 
-// The byte of the user area at `address`; 0 where the image buffer ends.
-inline std::uint8_t item_byte(Machine& m, std::uint32_t address) {
-    const std::span<const std::uint8_t> item = m.image_from(address);
-    return item.empty() ? 0 : item[0];
+// The byte of the user area at `address` + `plus`; 0 where the image buffer ends.
+inline std::uint8_t item_byte(Machine& m, userarea::UserAddress address, std::uint32_t plus = 0) {
+    return userarea::user_area_byte(m.image(), address, plus);
 }
 
-// The 16-bit little-endian word of the user area at `address`.
-inline std::uint16_t item_word(Machine& m, std::uint32_t address) {
-    return static_cast<std::uint16_t>(item_byte(m, address) | item_byte(m, address + 1) << 8);
+// The 16-bit little-endian word of the user area at `address` + `plus`.
+inline std::uint16_t item_word(Machine& m, userarea::UserAddress address, std::uint32_t plus = 0) {
+    return static_cast<std::uint16_t>(item_byte(m, address, plus) | item_byte(m, address, plus + 1) << 8);
 }
 
 // Stores `bytes` at `address` when the image buffer holds all of them;
 // otherwise writes nothing. Returns whether it stored.
-inline bool store_item(Machine& m, std::uint32_t address, std::span<const std::uint8_t> bytes) {
+inline bool store_item(Machine& m, userarea::UserAddress address, std::span<const std::uint8_t> bytes) {
     const std::span<std::uint8_t> item = m.image_from(address);
     if (bytes.empty() || item.size() < bytes.size()) return false;
     std::copy(bytes.begin(), bytes.end(), item.begin());

@@ -20,7 +20,7 @@ constexpr std::uint8_t kOff = 0x00;
 constexpr std::uint8_t kOn = 0xFF;
 
 struct NumberField {
-    std::uint16_t address;
+    userarea::UserAddress address;
     std::uint16_t minimum;
     std::uint16_t maximum;
     int line_length;
@@ -70,46 +70,41 @@ bool confirm_change(Machine& m, bool on) {
 }  // namespace
 
 void op_editbyte(Machine& m) {
-    edit_number(m, {m.operand_word(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
-    m.skip(instruction_length(Opcode::EDITBYTE));
+    edit_number(m, {m.operand_address(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
 }
 
 void op_editword(Machine& m) {
-    edit_number(m, {m.operand_word(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
-    m.skip(instruction_length(Opcode::EDITWORD));
+    edit_number(m, {m.operand_address(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
 }
 
 void op_editchar(Machine& m) {
-    const std::uint16_t address = m.operand_word(0);
+    const userarea::UserAddress address = m.operand_address(0);
     console::Console& console = m.console();
     console.print(data::pos::field_currently);
-    const std::array<std::uint8_t, 4> char_value{kCharValueCode, static_cast<std::uint8_t>(address),
-                                                 static_cast<std::uint8_t>(address >> 8), 0};
+    const std::array<std::uint8_t, 4> char_value{kCharValueCode, static_cast<std::uint8_t>(address.value),
+                                                 static_cast<std::uint8_t>(address.value >> 8), 0};
     console.print_text(char_value);
     console.print(data::pos::field_new_value);
     if (console.line_input(1) != 0) store_item(m, address, console.line().typed().first(1));
-    m.skip(instruction_length(Opcode::EDITCHAR));
 }
 
 void op_toggle(Machine& m) {
-    const std::uint16_t address = m.operand_word(0);
+    const userarea::UserAddress address = m.operand_address(0);
     const bool on = item_byte(m, address) != kOff;
     if (confirm_change(m, on)) {
         const std::uint8_t value = on ? kOff : kOn;
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
-    m.skip(instruction_length(Opcode::TOGGLE));
 }
 
 void op_togglebit(Machine& m) {
-    const std::uint16_t address = m.operand_word(0);
+    const userarea::UserAddress address = m.operand_address(0);
     const std::uint8_t mask = m.operand_byte(2);
     const std::uint8_t current = item_byte(m, address);
     if (confirm_change(m, (current & mask) != 0)) {
         const auto value = static_cast<std::uint8_t>(current ^ mask);
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
-    m.skip(instruction_length(Opcode::TOGGLEBIT));
 }
 
 }  // namespace qx::script

@@ -1,37 +1,15 @@
-// The handlers of the opcodes. Each receives the machine with the script
-// position at its opcode byte and leaves it at the next instruction to run.
+// The handlers of the opcodes, one for each row of script/opcode_list.h. A
+// handler runs with the script position already at the next instruction and
+// reads its operands from the instruction the machine is running.
 #pragma once
 
 #include "script/machine.h"
+#include "script/opcode_list.h"
 
 namespace qx::script {
 
-// Control and printing.
-void op_show(Machine& m);
-void op_print(Machine& m);
-void op_gosub(Machine& m);
-void op_return(Machine& m);
-void op_choice(Machine& m);
-void op_goto(Machine& m);
-void op_native(Machine& m);
-void op_printtgt(Machine& m);
-void op_letters(Machine& m);
-
-// Patch writers and field editors.
-void op_setptr(Machine& m);
-void op_putstr(Machine& m);
-void op_putblk(Machine& m);
-void op_patchlist(Machine& m);
-void op_editbyte(Machine& m);
-void op_editword(Machine& m);
-void op_editchar(Machine& m);
-void op_toggle(Machine& m);
-void op_togglebit(Machine& m);
-void op_inputstr(Machine& m);
-void op_editstr(Machine& m);
-void op_printcnt(Machine& m);
-
-// Finishing: validates the settings and writes the records back.
-void op_finish(Machine& m);
+#define QX_DECLARE_HANDLER(number, mnemonic, handler, operands, effect) void handler(Machine& m);
+QX_SCRIPT_OPCODES(QX_DECLARE_HANDLER)
+#undef QX_DECLARE_HANDLER
 
 }  // namespace qx::script

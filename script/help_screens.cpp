@@ -8,7 +8,7 @@
 namespace qx::script {
 namespace {
 
-constexpr std::uint32_t kEntrySize = run::kHelpEntrySize;
+constexpr std::uint32_t kEntrySize = kHelpEntrySize;
 
 // Prints a help text whose bytes come one at a time from `next`.
 template <typename NextByte>
@@ -50,7 +50,6 @@ std::optional<std::uint16_t> find_entry(std::span<const std::uint8_t> directory,
 void op_show(Machine& m) {
     std::array<std::uint8_t, kScreenNameSize> name{};
     for (int i = 0; i < kScreenNameSize; ++i) name[static_cast<std::size_t>(i)] = m.operand_byte(i);
-    m.skip(instruction_length(Opcode::SHOW));
 
     for (const std::uint16_t directory : m.data().module_help) {
         if (const std::optional<std::uint16_t> text = find_entry(m.data_from(directory), name)) {
@@ -59,10 +58,10 @@ void op_show(Machine& m) {
             return;
         }
     }
-    run::RunState& run = m.run_state();
-    if (const std::optional<std::uint16_t> position = find_entry(run.help_directory, name)) {
-        run.help_reader.seek(run.files, run.help, *position);
-        print_help_text(m, [&run] { return run.help_reader.next_byte(run.files, run.help); });
+    HelpSource& help = m.help();
+    if (const std::optional<std::uint16_t> position = find_entry(help.directory(), name)) {
+        help.seek(*position);
+        print_help_text(m, [&help] { return help.next_byte(); });
         return;
     }
     m.console().print(data::pos::help_not_available);

@@ -1,9 +1,10 @@
 #include "script/machine.h"
 
+#include <cstdlib>
+
 #include "console/abort_keys.h"
-#include "run/exits.h"
 #include "script/dispatch.h"
-#include "userarea/stamps.h"
+#include "script/opcodes.h"
 
 namespace qx::script {
 
@@ -23,8 +24,13 @@ void Machine::run() {
 }
 
 void Machine::step() {
-    const Handler handler = dispatch_handler(byte_at(state_.position));
+    const std::uint8_t opcode = byte_at(state_.position);
+    const Handler handler = dispatch_handler(opcode);
     if (handler == nullptr) cancel();
+    instruction_ = state_.position;
+    const std::uint32_t length =
+        instruction_length(*find_opcode(opcode), instruction_, [this](std::uint32_t at) { return byte_at(at); });
+    state_.position = static_cast<std::uint16_t>(instruction_ + length);
     handler(*this);
 }
 
@@ -41,16 +47,14 @@ std::span<const std::uint8_t> Machine::data_from(std::uint32_t position) const {
     return data_.space.subspan(position);
 }
 
-std::span<std::uint8_t> Machine::image_from(std::uint32_t address) {
-    const std::uint32_t index = address + userarea::kImageOffset;
-    if (index >= run_.image.size()) return {};
-    return std::span<std::uint8_t>(run_.image).subspan(index);
+void Machine::call(std::uint16_t target) {
+    push_return();
+    state_.position = target;
 }
 
-void Machine::call(std::uint16_t target, std::uint16_t return_position) {
+void Machine::push_return() {
     if (state_.depth == kMaxDepth) cancel();
-    state_.returns[state_.depth++] = return_position;
-    state_.position = target;
+    state_.returns[state_.depth++] = state_.position;
 }
 
 void Machine::return_from_call() {
@@ -58,11 +62,24 @@ void Machine::return_from_call() {
     state_.position = state_.returns[--state_.depth];
 }
 
-void Machine::cancel() { run::cancel_exit(run_.console); }
+void Machine::cancel() {
+    env_.exits.cancel();
+    std::abort();  // an exit that returned: nothing may go on after it
+}
 
 void Machine::reset_to_closing_screen() {
     state_.depth = 0;
     state_.position = data_.closing_screen;
+}
+
+void Machine::reset_to_main_menu() {
+    state_.depth = 0;
+    state_.position = data_.main_menu;
+}
+
+void Machine::run_native(std::uint16_t number) {
+    if (!env_.natives.has(number)) cancel();
+    env_.natives.run(number, *this);
 }
 
 }  // namespace qx::script

@@ -7,7 +7,8 @@
 #include <span>
 
 #include "console/console.h"
-#include "run/run_state.h"
+#include "script/environment.h"
+#include "userarea/image.h"
 
 namespace qx::script {
 
@@ -31,57 +32,72 @@ struct ScriptData {
 
 class Machine {
 public:
-    Machine(run::RunState& run, const ScriptData& data) : run_(run), data_(data) {}
+    Machine(const Environment& environment, const ScriptData& data) : env_(environment), data_(data) {}
 
     // Runs from the main menu until an exit ends the program. ^X anywhere goes
     // on at the closing screen with an empty call stack; ^C and every failure
     // that leaves the installation in doubt take the cancel exit.
     [[noreturn]] void run();
 
-    // Runs the instruction at the script position.
+    // Runs the instruction at the script position: moves the position past
+    // it, then runs its handler, which may jump.
     void step();
 
-    run::RunState& run_state() { return run_; }
-    console::Console& console() { return run_.console; }
+    console::Console& console() { return env_.console; }
+    HelpSource& help() { return env_.help; }
+    Exits& exits() { return env_.exits; }
     MachineState& state() { return state_; }
     const ScriptData& data() const { return data_; }
 
     // Bytes of the data space; past its end they read as 0.
     std::uint8_t byte_at(std::uint32_t position) const;
     std::uint16_t word_at(std::uint32_t position) const;
-    // Operand bytes of the instruction at the script position, counted from
-    // the byte after the opcode.
-    std::uint8_t operand_byte(int offset) const { return byte_at(state_.position + 1u + static_cast<unsigned>(offset)); }
-    std::uint16_t operand_word(int offset) const { return word_at(state_.position + 1u + static_cast<unsigned>(offset)); }
+    // The position of the instruction that is running (its opcode byte).
+    std::uint16_t instruction() const { return instruction_; }
+    // Operand bytes of the running instruction, counted from the byte after
+    // the opcode.
+    std::uint32_t operand_position(int offset) const { return instruction_ + 1u + static_cast<unsigned>(offset); }
+    std::uint8_t operand_byte(int offset) const { return byte_at(operand_position(offset)); }
+    std::uint16_t operand_word(int offset) const { return word_at(operand_position(offset)); }
+    userarea::UserAddress operand_address(int offset) const { return {operand_word(offset)}; }
     // The data space from `position` on (empty past its end).
     std::span<const std::uint8_t> data_from(std::uint32_t position) const;
 
-    // The image buffer from user-area address `address` on (empty when the
-    // buffer does not hold it). Writers never go past its end.
-    std::span<std::uint8_t> image_from(std::uint32_t address);
+    // The image buffer, and the part of it from user-area address `address`
+    // + `plus` on (empty when the buffer does not hold it). Writers never go
+    // past its end.
+    std::span<std::uint8_t> image() { return env_.image; }
+    std::span<std::uint8_t> image_from(userarea::UserAddress address, std::uint32_t plus = 0) {
+        return userarea::image_from(env_.image, address, plus);
+    }
+    userarea::ImageOffset& patch_pointer() { return env_.patch_pointer; }
 
     // Moves the script position.
     void jump(std::uint16_t position) { state_.position = position; }
-    void skip(int length) { state_.position = static_cast<std::uint16_t>(state_.position + length); }
-    // GOSUB: a call that returns to `return_position`; depth 10 cancels.
-    void call(std::uint16_t target, std::uint16_t return_position);
+    // GOSUB: a call to `target` that returns to the next instruction; depth
+    // 10 cancels.
+    void call(std::uint16_t target);
+    // The call half of NATIVE: the next instruction is pushed as the return
+    // position, and the position stays.
+    void push_return();
     // RETURN: depth 0 cancels.
     void return_from_call();
     // The cancel exit, for a failure that leaves the installation in doubt.
     [[noreturn]] void cancel();
     // Empties the call stack and goes on at the closing screen (^X).
     void reset_to_closing_screen();
+    // Empties the call stack and goes on at the main menu.
+    void reset_to_main_menu();
+    // Runs the native routine of `number`; a number that names none cancels.
+    void run_native(std::uint16_t number);
 
 private:
-    run::RunState& run_;
+    Environment env_;
     const ScriptData& data_;
     MachineState state_;
+    std::uint16_t instruction_ = 0;
 };
 
 using Handler = void (*)(Machine&);
-
-// The native routine of a number, or nullptr for a number that names none.
-using NativeFunction = void (*)(Machine&);
-NativeFunction native_function(std::uint16_t number);
 
 }  // namespace qx::script

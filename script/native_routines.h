@@ -1,6 +1,6 @@
 // The native routines that the menu script calls by NATIVE, each named by a
 // 16-bit number. The assembler takes the names from this list; the machine
-// maps each number to its function.
+// is given the routines behind the numbers (run/native_table.cpp).
 #pragma once
 
 #include <array>

@@ -1,114 +1,63 @@
-// The opcodes of the menu script, declared once: their names, numbers and
-// operand layouts. The dispatch table, the assembler and the disassembler are
-// all derived from this table.
+// The opcodes of the menu script, made from the one list in
+// script/opcode_list.h: their numbers, names and operand layouts, and the
+// length of an instruction. The dispatch table, the assembler and the
+// disassembler are all derived from here.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "script/opcode_list.h"
+#include "script/operand_kinds.h"
 
 namespace qx::script {
 
-// What follows an opcode byte. Fixed-size operands come first; the variable
-// ones (key tables, letter lists, patch lists) end an instruction.
-enum class OperandKind : std::uint8_t {
-    screen_name,   // 6 bytes: a help screen's name, blank-padded
-    address,       // 16 bits: a user-area address
-    window_address,  // 16 bits: a user-area address the opcode checks against the write window
-    text,          // 16 bits: a screen text's position in the data space
-    counted,       // 16 bits: a counted string's position in the data space
-    block,         // 16 bits: a block's position (16-bit length, then bytes)
-    target,        // 16 bits: a script position
-    native,        // 16 bits: a native routine's number
-    byte,          // 8 bits: a number 0 to 255 (a minimum, maximum, length or mask)
-    word,          // 16 bits: a number 0 to 65535
-    string_mode,   // 8 bits: 0 to 3
-    key_table,     // entries of a key byte and a target, the last with key 0
-    letter_list,   // the last letter, a target, one window address per letter, then a key table
-    patch_list,    // pairs of a window address and a counted string, then an address of 0
-};
-
 enum class Opcode : std::uint8_t {
-    SHOW = 0,
-    FINISH = 1,
-    SETPTR = 2,
-    PRINT = 3,
-    PUTSTR = 4,
-    GOSUB = 5,
-    RETURN = 6,
-    CHOICE = 8,
-    GOTO = 9,
-    NATIVE = 10,
-    PUTBLK = 11,
-    PATCHLIST = 12,
-    PRINTTGT = 13,
-    EDITBYTE = 14,
-    EDITWORD = 15,
-    EDITCHAR = 16,
-    TOGGLE = 17,
-    LETTERS = 19,
-    INPUTSTR = 20,
-    PRINTCNT = 21,
-    TOGGLEBIT = 22,
-    EDITSTR = 23,
+#define QX_OPCODE_ENUM(number, mnemonic, handler, operands, effect) mnemonic = number,
+    QX_SCRIPT_OPCODES(QX_OPCODE_ENUM)
+#undef QX_OPCODE_ENUM
 };
 
-// Opcodes 0 to 23 have a handler slot; 7, 18 and 24 and above are not
-// assigned and take the cancel exit.
+// Opcodes 0 to 23 have a handler slot; the numbers the list leaves out, and
+// 24 and above, are not assigned and take the cancel exit.
 inline constexpr int kHandlerSlots = 24;
 inline constexpr int kMaxOperands = 3;
+
+struct OperandLayout {
+    std::uint8_t count = 0;
+    std::array<OperandKind, kMaxOperands> kinds{};
+};
+
+template <typename... Kinds>
+constexpr OperandLayout operand_layout(Kinds... kinds) {
+    static_assert(sizeof...(kinds) <= kMaxOperands);
+    return {static_cast<std::uint8_t>(sizeof...(kinds)), {kinds...}};
+}
 
 struct OpcodeInfo {
     Opcode opcode;
     std::string_view name;
     std::uint8_t operand_count;
     std::array<OperandKind, kMaxOperands> operands;
+    std::string_view effect;
 };
 
-using K = OperandKind;
+namespace opcode_rows {
+using enum OperandKind;
 
-inline constexpr std::array<OpcodeInfo, 22> kOpcodes{{
-    {Opcode::SHOW, "SHOW", 1, {K::screen_name}},
-    {Opcode::FINISH, "FINISH", 0, {}},
-    {Opcode::SETPTR, "SETPTR", 1, {K::window_address}},
-    {Opcode::PRINT, "PRINT", 1, {K::text}},
-    {Opcode::PUTSTR, "PUTSTR", 1, {K::counted}},
-    {Opcode::GOSUB, "GOSUB", 1, {K::target}},
-    {Opcode::RETURN, "RETURN", 0, {}},
-    {Opcode::CHOICE, "CHOICE", 1, {K::key_table}},
-    {Opcode::GOTO, "GOTO", 1, {K::target}},
-    {Opcode::NATIVE, "NATIVE", 1, {K::native}},
-    {Opcode::PUTBLK, "PUTBLK", 1, {K::block}},
-    {Opcode::PATCHLIST, "PATCHLIST", 1, {K::patch_list}},
-    {Opcode::PRINTTGT, "PRINTTGT", 1, {K::address}},
-    {Opcode::EDITBYTE, "EDITBYTE", 3, {K::address, K::byte, K::byte}},
-    {Opcode::EDITWORD, "EDITWORD", 3, {K::address, K::word, K::word}},
-    {Opcode::EDITCHAR, "EDITCHAR", 1, {K::address}},
-    {Opcode::TOGGLE, "TOGGLE", 1, {K::address}},
-    {Opcode::LETTERS, "LETTERS", 1, {K::letter_list}},
-    {Opcode::INPUTSTR, "INPUTSTR", 3, {K::address, K::byte, K::string_mode}},
-    {Opcode::PRINTCNT, "PRINTCNT", 1, {K::address}},
-    {Opcode::TOGGLEBIT, "TOGGLEBIT", 2, {K::address, K::byte}},
-    {Opcode::EDITSTR, "EDITSTR", 3, {K::address, K::byte, K::string_mode}},
-}};
-
-// Bytes of a fixed-size operand; 0 for the variable ones.
-constexpr int operand_size(OperandKind kind) {
-    switch (kind) {
-    case K::screen_name:
-        return 6;
-    case K::byte:
-    case K::string_mode:
-        return 1;
-    case K::key_table:
-    case K::letter_list:
-    case K::patch_list:
-        return 0;
-    default:
-        return 2;
-    }
+constexpr OpcodeInfo row(Opcode opcode, std::string_view name, OperandLayout layout, std::string_view effect) {
+    return {opcode, name, layout.count, layout.kinds, effect};
 }
+
+#define QX_OPCODE_ROW(number, mnemonic, handler, operands, effect) \
+    row(Opcode::mnemonic, #mnemonic, operand_layout operands, effect),
+inline constexpr OpcodeInfo kRows[] = {QX_SCRIPT_OPCODES(QX_OPCODE_ROW)};
+#undef QX_OPCODE_ROW
+}  // namespace opcode_rows
+
+inline constexpr std::array<OpcodeInfo, std::size(opcode_rows::kRows)> kOpcodes = std::to_array(opcode_rows::kRows);
 
 constexpr const OpcodeInfo* find_opcode(std::uint8_t number) {
     for (const OpcodeInfo& info : kOpcodes)
@@ -122,27 +71,57 @@ constexpr const OpcodeInfo* find_opcode(std::string_view name) {
     return nullptr;
 }
 
-// The length of an instruction whose operands all have a fixed size: the
-// opcode byte and its operands.
-constexpr int instruction_length(Opcode opcode) {
-    int length = 1;
-    for (const OpcodeInfo& info : kOpcodes)
-        if (info.opcode == opcode)
-            for (int i = 0; i < info.operand_count; ++i) length += operand_size(info.operands[static_cast<std::size_t>(i)]);
-    return length;
+constexpr bool numbers_fit_the_slots() {
+    for (std::size_t i = 0; i < kOpcodes.size(); ++i) {
+        if (static_cast<int>(kOpcodes[i].opcode) >= kHandlerSlots) return false;
+        for (std::size_t k = 0; k < i; ++k)
+            if (kOpcodes[k].opcode == kOpcodes[i].opcode || kOpcodes[k].name == kOpcodes[i].name) return false;
+        // A table ends an instruction: nothing follows it.
+        for (int n = 0; n + 1 < kOpcodes[i].operand_count; ++n)
+            if (is_table(kOpcodes[i].operands[static_cast<std::size_t>(n)])) return false;
+    }
+    return true;
+}
+static_assert(numbers_fit_the_slots(), "each opcode once, below 24, tables last");
+
+// The length of the instruction at `at`: the opcode byte, its fixed-size
+// operands, and a table up to its end mark. `byte_at` gives the data space's
+// bytes, 0 past its end, where every table therefore ends.
+template <typename ByteAt>
+constexpr std::uint32_t instruction_length(const OpcodeInfo& info, std::uint32_t at, ByteAt byte_at) {
+    std::uint32_t end = at + 1;
+    const auto word_at = [&byte_at](std::uint32_t p) { return byte_at(p) | byte_at(p + 1) << 8; };
+    const auto key_table_end = [&byte_at](std::uint32_t p) {
+        for (;; p += kKeyEntrySize)
+            if (byte_at(p) == 0) return p + kKeyEntrySize;
+    };
+    for (int i = 0; i < info.operand_count; ++i) {
+        const OperandKind kind = info.operands[static_cast<std::size_t>(i)];
+        switch (kind) {
+        case OperandKind::key_table: end = key_table_end(end); break;
+        case OperandKind::letter_list: {
+            const std::uint8_t last = byte_at(end);
+            const std::uint32_t letters = last >= 'A' ? last - 'A' + 1u : 0u;
+            end = key_table_end(end + 3 + 2 * letters);
+            break;
+        }
+        case OperandKind::patch_list:
+            while (word_at(end) != 0) end += 4;
+            end += 2;
+            break;
+        default: end += operand_kind(kind).size; break;
+        }
+    }
+    return end - at;
 }
 
-static_assert(instruction_length(Opcode::SHOW) == 7 && instruction_length(Opcode::EDITBYTE) == 5 &&
-              instruction_length(Opcode::EDITWORD) == 7 && instruction_length(Opcode::TOGGLEBIT) == 4);
+// The length of an instruction whose operands all have a fixed size.
+constexpr int fixed_instruction_length(Opcode opcode) {
+    const OpcodeInfo& info = *find_opcode(static_cast<std::uint8_t>(opcode));
+    return static_cast<int>(instruction_length(info, 0, [](std::uint32_t) { return std::uint8_t{0}; }));
+}
 
-// The write window of the opcodes that check their addresses.
-inline constexpr std::uint16_t kWindowFirst = 0x011A;
-inline constexpr std::uint16_t kWindowLast = 0x0E7F;
-constexpr bool in_write_window(std::uint16_t address) { return address >= kWindowFirst && address <= kWindowLast; }
-
-// Key tables: 3-byte entries, a key and a target; key 0 is the default and
-// ends the table.
-inline constexpr int kKeyEntrySize = 3;
-inline constexpr int kScreenNameSize = 6;
+static_assert(fixed_instruction_length(Opcode::SHOW) == 7 && fixed_instruction_length(Opcode::EDITBYTE) == 5 &&
+              fixed_instruction_length(Opcode::EDITWORD) == 7 && fixed_instruction_length(Opcode::TOGGLEBIT) == 4);
 
 }  // namespace qx::script

@@ -5,57 +5,47 @@
 #include "script/field_access.h"
 #include "script/handlers.h"
 #include "script/opcodes.h"
-#include "userarea/stamps.h"
+#include "userarea/image.h"
 
 namespace qx::script {
 namespace {
 
 constexpr int kPatchPairSize = 4;
-constexpr int kPatchListEndSize = 2;
 
 // Writes `bytes` at the patch pointer and moves the pointer behind them;
 // bytes that would not all fit in the image buffer are not written at all.
 void write_at_patch_pointer(Machine& m, std::span<const std::uint8_t> bytes) {
-    run::RunState& run = m.run_state();
-    const std::size_t at = run.patch_pointer;
-    if (bytes.empty() || at > run.image.size() || run.image.size() - at < bytes.size()) return;
-    std::copy(bytes.begin(), bytes.end(), run.image.begin() + static_cast<std::ptrdiff_t>(at));
-    run.patch_pointer = static_cast<std::uint16_t>(at + bytes.size());
+    const std::span<std::uint8_t> image = m.image();
+    const std::size_t at = m.patch_pointer().value;
+    if (bytes.empty() || at > image.size() || image.size() - at < bytes.size()) return;
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+    m.patch_pointer() = userarea::ImageOffset{static_cast<std::uint16_t>(at + bytes.size())};
 }
 
 }  // namespace
 
 void op_setptr(Machine& m) {
-    const std::uint16_t address = m.operand_word(0);
-    if (!in_write_window(address)) m.cancel();
-    m.run_state().patch_pointer = static_cast<std::uint16_t>(address + userarea::kImageOffset);
-    m.skip(instruction_length(Opcode::SETPTR));
+    const userarea::UserAddress address = m.operand_address(0);
+    if (!in_write_window(address.value)) m.cancel();
+    m.patch_pointer() = userarea::image_offset(address);
 }
 
-void op_putstr(Machine& m) {
-    write_at_patch_pointer(m, counted_string(m, m.operand_word(0)));
-    m.skip(instruction_length(Opcode::PUTSTR));
-}
+void op_putstr(Machine& m) { write_at_patch_pointer(m, counted_string(m, m.operand_word(0))); }
 
-void op_putblk(Machine& m) {
-    write_at_patch_pointer(m, block_bytes(m, m.operand_word(0)));
-    m.skip(instruction_length(Opcode::PUTBLK));
-}
+void op_putblk(Machine& m) { write_at_patch_pointer(m, block_bytes(m, m.operand_word(0))); }
 
 // Pairs of an address and a counted string, up to an address of 0. A string
 // that would run past the end of the image buffer is left out whole; the
 // pairs after it are still written.
 void op_patchlist(Machine& m) {
-    int offset = 0;
-    for (;; offset += kPatchPairSize) {
-        const std::uint16_t address = m.operand_word(offset);
-        if (address == 0) break;
+    for (int offset = 0;; offset += kPatchPairSize) {
+        const userarea::UserAddress address = m.operand_address(offset);
+        if (address.value == 0) break;
         const std::span<const std::uint8_t> string = counted_string(m, m.operand_word(offset + 2));
         if (string.empty()) continue;
-        if (!in_write_window(address)) m.cancel();
+        if (!in_write_window(address.value)) m.cancel();
         store_item(m, address, string);
     }
-    m.skip(1 + offset + kPatchListEndSize);
 }
 
 }  // namespace qx::script

@@ -19,14 +19,14 @@ enum StringMode : std::uint8_t {
     kCountTextAndNul = 2,  // n, the characters, 0x00
     kTextCrLfNul = 3,      // the characters, CR, LF, 0x00
 };
-constexpr std::uint8_t kLastMode = kTextCrLfNul;
+static_assert(kTextCrLfNul == operand_kind(OperandKind::string_mode).last);
 
 constexpr std::uint8_t kCountIsReference = 0xFF;
 // A chain of references longer than this is taken for one that loops.
 constexpr int kMaxReferences = 16;
 
 struct StringOperands {
-    std::uint16_t address;
+    userarea::UserAddress address;
     std::uint8_t maximum;
     std::uint8_t mode;
 };
@@ -34,8 +34,8 @@ struct StringOperands {
 // The operands of INPUTSTR and EDITSTR. A mode the storage forms do not know
 // is a fault of the script: the installation is in doubt.
 StringOperands string_operands(Machine& m) {
-    const StringOperands operands{m.operand_word(0), m.operand_byte(2), m.operand_byte(3)};
-    if (operands.mode > kLastMode) m.cancel();
+    const StringOperands operands{m.operand_address(0), m.operand_byte(2), m.operand_byte(3)};
+    if (!in_range(OperandKind::string_mode, operands.mode)) m.cancel();
     return operands;
 }
 
@@ -63,7 +63,7 @@ void input_string(Machine& m, const StringOperands& item) {
 bool show_string(Machine& m, const StringOperands& item) {
     console::Console& console = m.console();
     const std::span<const std::uint8_t> bytes = m.image_from(item.address);
-    const std::uint8_t first = bytes.empty() ? 0 : bytes[0];
+    const std::uint8_t first = item_byte(m, item.address);
     if (first == 0) {
         console.print(data::pos::field_none);
         return false;
@@ -79,10 +79,7 @@ bool show_string(Machine& m, const StringOperands& item) {
 
 }  // namespace
 
-void op_inputstr(Machine& m) {
-    input_string(m, string_operands(m));
-    m.skip(instruction_length(Opcode::INPUTSTR));
-}
+void op_inputstr(Machine& m) { input_string(m, string_operands(m)); }
 
 void op_editstr(Machine& m) {
     const StringOperands item = string_operands(m);
@@ -96,25 +93,23 @@ void op_editstr(Machine& m) {
         console.print(data::pos::field_short_new_value);
         input_string(m, item);
     }
-    m.skip(instruction_length(Opcode::EDITSTR));
 }
 
 void op_printcnt(Machine& m) {
-    std::uint32_t address = m.operand_word(0);
+    userarea::UserAddress address = m.operand_address(0);
     for (int references = 0;; ++references) {
         const std::uint8_t count = item_byte(m, address);
         if (count == 0) break;
         if (count == kCountIsReference) {
             if (references == kMaxReferences) break;
-            address = item_word(m, address + 1);
+            address = userarea::UserAddress{item_word(m, address, 1)};
             continue;
         }
-        const std::span<const std::uint8_t> bytes = m.image_from(address + 1);
+        const std::span<const std::uint8_t> bytes = m.image_from(address, 1);
         for (const std::uint8_t c : bytes.first(std::min<std::size_t>(count, bytes.size())))
             m.console().character_output(c);
         break;
     }
-    m.skip(instruction_length(Opcode::PRINTCNT));
 }
 
 }  // namespace qx::script

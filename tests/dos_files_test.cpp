@@ -784,7 +784,7 @@ TEST_F(DosFilesTest, TheBundledHelpFileStandsInOnTheCurrentDriveOnly) {
     put(root_ / "share" / "QXINSTAL.OVR", "bundled");
     DriveMap map = drives();
     map.folders[3] = (root_ / "d").string();
-    map.bundled_help_file = (root_ / "share" / "QXINSTAL.OVR").string();
+    map.bundled_file = BundledFile{fcb("QXINSTAL.OVR").file_name, (root_ / "share" / "QXINSTAL.OVR").string()};
 
     struct Case {
         std::string_view name;
@@ -821,7 +821,7 @@ TEST_F(DosFilesTest, TheBundledHelpFileStandsInOnTheCurrentDriveOnly) {
     ASSERT_TRUE(files.open(own));
     EXPECT_EQ(read_through(files, own), "own");
 
-    map.bundled_help_file.reset();
+    map.bundled_file.reset();
     fs::remove(c("qxinstal.ovr"));
     DosFiles without(map, {});
     Fcb none = fcb("QXINSTAL.OVR");

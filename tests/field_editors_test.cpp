@@ -9,6 +9,7 @@
 
 #include "console/abort_keys.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
@@ -44,7 +45,8 @@ protected:
         data.space = space;
         pc = std::make_unique<qx::testing::TestMachine>(keys);
         run = std::make_unique<run::RunState>(pc->pc);
-        machine = std::make_unique<Machine>(*run, data);
+        host = std::make_unique<run::MachineHost>(*run);
+        machine = std::make_unique<Machine>(host->environment(), data);
     }
 
     std::uint8_t& at(std::uint16_t address) { return run->image[address + 0x200u]; }
@@ -90,6 +92,7 @@ protected:
     ScriptData data;
     std::unique_ptr<qx::testing::TestMachine> pc;
     std::unique_ptr<run::RunState> run;
+    std::unique_ptr<run::MachineHost> host;
     std::unique_ptr<Machine> machine;
 };
 
@@ -451,12 +454,12 @@ TEST_F(FieldOpcodes, SetPtrAcceptsOnlyTheWriteWindow) {
         load(Script{}.op(Opcode::SETPTR).w(c.address));
         if (c.accepted) {
             step();
-            EXPECT_EQ(run->patch_pointer, c.address + 0x200) << c.address;
+            EXPECT_EQ(run->patch_pointer.value, c.address + 0x200) << c.address;
             EXPECT_EQ(machine->state().position, 3);
         } else {
             EXPECT_EQ(step_to_end(), 0) << c.address;
             EXPECT_NE(screen().find(kCancelled), std::string::npos) << c.address;
-            EXPECT_EQ(run->patch_pointer, 0) << c.address;
+            EXPECT_EQ(run->patch_pointer.value, 0) << c.address;
         }
     }
 }
@@ -473,7 +476,7 @@ TEST_F(FieldOpcodes, TwoPutStrsAfterOneSetPtrWriteOneBehindTheOther) {
     step();
     EXPECT_EQ(machine->state().position, 9);
     EXPECT_EQ(peek(0x0200, 4), (Bytes{'A', 'B', 'C', 0xEE}));
-    EXPECT_EQ(run->patch_pointer, 0x0200 + 0x200 + 3);
+    EXPECT_EQ(run->patch_pointer.value, 0x0200 + 0x200 + 3);
 }
 
 TEST_F(FieldOpcodes, PutStrWritesNothingThatWouldPassTheBufferEnd) {
@@ -492,14 +495,14 @@ TEST_F(FieldOpcodes, PutStrWritesNothingThatWouldPassTheBufferEnd) {
     const std::uint16_t pointer = kLastAddress - 1 + 0x200;
     for (int i = 0; i < 4; ++i) {
         step();
-        EXPECT_EQ(run->patch_pointer, pointer) << i;
+        EXPECT_EQ(run->patch_pointer.value, pointer) << i;
     }
     EXPECT_EQ(peek(kLastAddress - 1, 2), (Bytes{0x11, 0x22}));
     step();
     EXPECT_EQ(peek(kLastAddress - 1, 2), (Bytes{'A', 'B'}));
-    EXPECT_EQ(run->patch_pointer, run->image.size());
+    EXPECT_EQ(run->patch_pointer.value, run->image.size());
     step();  // at the very end, nothing more fits
-    EXPECT_EQ(run->patch_pointer, run->image.size());
+    EXPECT_EQ(run->patch_pointer.value, run->image.size());
     EXPECT_EQ(machine->state().position, 18);
 }
 
@@ -510,7 +513,7 @@ TEST_F(FieldOpcodes, PutBlkWritesItsWholeSixteenBitLength) {
     load(script);
     step();
     step();
-    EXPECT_EQ(run->patch_pointer, 0x0300 + 0x200 + 300);
+    EXPECT_EQ(run->patch_pointer.value, 0x0300 + 0x200 + 300);
     EXPECT_EQ(at(0x0300 + 255), 255);
     EXPECT_EQ(at(0x0300 + 299), 299 % 256);
     EXPECT_EQ(at(0x0300 + 300), 0);
@@ -524,7 +527,7 @@ TEST_F(FieldOpcodes, PutBlkPastTheBufferEndWritesNothing) {
     step();
     step();
     EXPECT_EQ(at(kLastAddress), 0);
-    EXPECT_EQ(run->patch_pointer, kLastAddress + 0x200);
+    EXPECT_EQ(run->patch_pointer.value, kLastAddress + 0x200);
 }
 
 // --- PATCHLIST -----------------------------------------------------------------
@@ -537,12 +540,12 @@ TEST_F(FieldOpcodes, PatchListWritesEachStringAtItsAddressAndPassesOverEmptyOnes
     script.op(Opcode::RETURN).b(0).b(0).b(0).b(0).b(0).b(0).b(0).b(0).b(0).b(0);
     script.counted("AB").counted("").counted("XYZ").counted("C");
     load(script);
-    run->patch_pointer = 0x0400;
+    run->patch_pointer = userarea::ImageOffset{0x0400};
     step();
     EXPECT_EQ(peek(0x0200, 3), (Bytes{'A', 'B', 0}));
     EXPECT_EQ(peek(0x0300, 2), (Bytes{'C', 0}));
     EXPECT_EQ(peek(0x0E7E, 2), (Bytes{0, 0}));  // would run past the buffer: left out
-    EXPECT_EQ(run->patch_pointer, 0x0400);
+    EXPECT_EQ(run->patch_pointer.value, 0x0400);
     EXPECT_EQ(machine->state().position, 19);
 }
 

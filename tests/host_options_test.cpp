@@ -78,11 +78,11 @@ TEST(HostOptionsParse, GoodCommandLines) {
         {{"--screen", "s", "--help"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
     };
     for (const GoodCase& c : cases) {
-        std::string error;
+        HostError error;
         const std::optional<HostOptions> options = parse_host_options(c.words, error);
         std::string line;
         for (const std::string& word : c.words) line += "[" + word + "]";
-        ASSERT_TRUE(options) << line << ": " << error;
+        ASSERT_TRUE(options) << line << ": " << error.message;
         SCOPED_TRACE(line);
         c.check(*options);
     }
@@ -125,11 +125,11 @@ TEST(HostOptionsParse, BadCommandLines) {
         {{"--keys=k", "--screen=k"}, "same file"},
     };
     for (const BadCase& c : cases) {
-        std::string error;
+        HostError error;
         std::string line;
         for (const std::string& word : c.words) line += "[" + word + "]";
         EXPECT_FALSE(parse_host_options(c.words, error)) << line;
-        EXPECT_NE(error.find(c.message_part), std::string::npos) << line << " -> " << error;
+        EXPECT_NE(error.message.find(c.message_part), std::string::npos) << line << " -> " << error.message;
     }
 }
 
@@ -213,6 +213,17 @@ TEST_F(HostCommandLine, HostErrorsEndWithStatusTwoAndAMessage) {
     }
     EXPECT_FALSE(std::filesystem::exists(path("s.txt")));
     EXPECT_EQ(read_file("keys.txt"), "# no keys\n") << "the key script is never overwritten";
+}
+
+TEST_F(HostCommandLine, SnapshotThatCannotBeWrittenIsToldWhenTheRunEnds) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    write_file("keys.txt", "# no keys\n");
+    for (const std::string what : {"screen", "trace"}) {
+        EXPECT_EQ(run(drive_c() + "--keys keys.txt --" + what + " /dev/full"), 2) << what;
+        const std::string errors = read_file("err.txt");
+        EXPECT_NE(errors.find("qxinstal: cannot write the " + what + " file /dev/full"), std::string::npos)
+            << what << " -> " << errors;
+    }
 }
 
 TEST_F(HostCommandLine, BadKeyScriptTokenNamesItsLine) {

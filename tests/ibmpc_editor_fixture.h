@@ -13,6 +13,7 @@
 #include "data/user_area_data.h"
 #include "platform/scripted_front_end.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "tests/test_machine.h"
@@ -34,7 +35,8 @@ protected:
         state = std::make_unique<run::RunState>(pc->pc);
         std::copy(userarea::kDefaultCopy.begin(), userarea::kDefaultCopy.end(),
                   state->image.begin() + userarea::kCopyFirst + kImageOffset);
-        machine = std::make_unique<script::Machine>(*state, data);
+        host = std::make_unique<run::MachineHost>(*state);
+        machine = std::make_unique<script::Machine>(host->environment(), data);
     }
 
     // Runs `editor` with the keys over the image as it stands after `load`
@@ -42,7 +44,7 @@ protected:
     template <typename Editor>
     EditorEnd run(Editor editor) {
         try {
-            editor(*machine);
+            editor(*machine, pc->pc);
         } catch (const platform::ProgramTermination& end) {
             return end.status == 3 ? EditorEnd::out_of_keys : EditorEnd::cancelled;
         }
@@ -78,6 +80,7 @@ protected:
 
     std::unique_ptr<TestMachine> pc;
     std::unique_ptr<run::RunState> state;
+    std::unique_ptr<run::MachineHost> host;
     script::ScriptData data;
     std::unique_ptr<script::Machine> machine;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "tests/ibm_all_defaults.h"
@@ -40,7 +41,8 @@ protected:
         std::fill(state->image.begin(), state->image.end(), kPattern);
         data = script::ScriptData{test_data::kDataSpace, start, pos::case_closing,
                                   {pos::help_none, pos::ibm_help_directory, pos::help_none}};
-        script::Machine machine(*state, data);
+        run::MachineHost host(*state);
+        script::Machine machine(host.environment(), data);
         try {
             machine.run();
         } catch (const platform::ProgramTermination& end) {

@@ -11,6 +11,7 @@
 #include "console/abort_keys.h"
 #include "editors/setting_editors.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "test_machine.h"
@@ -33,7 +34,8 @@ protected:
         pc = std::make_unique<qx::testing::TestMachine>(keys);
         run = std::make_unique<run::RunState>(pc->pc);
         data.space = space;
-        machine = std::make_unique<script::Machine>(*run, data);
+        host = std::make_unique<run::MachineHost>(*run);
+        machine = std::make_unique<script::Machine>(host->environment(), data);
     }
 
     std::uint8_t& at(std::uint16_t address) { return run->image[static_cast<std::uint16_t>(address + kImageOffset)]; }
@@ -47,7 +49,7 @@ protected:
     }
 
     void edit_at(std::uint16_t address) {
-        run->patch_pointer = static_cast<std::uint16_t>(address + kImageOffset);
+        run->patch_pointer = userarea::ImageOffset{static_cast<std::uint16_t>(address + kImageOffset)};
         item_editor(*machine);
     }
 
@@ -113,6 +115,7 @@ protected:
     script::ScriptData data;
     std::unique_ptr<qx::testing::TestMachine> pc;
     std::unique_ptr<run::RunState> run;
+    std::unique_ptr<run::MachineHost> host;
     std::unique_ptr<script::Machine> machine;
 };
 
@@ -163,7 +166,7 @@ TEST_F(ItemEditor, TheHeaderAddressesShowTheProgramFilesOwnFirstBytes) {
     load("\"FE00\" RET X");
     for (int i = 0; i < 16; ++i) run->image[i] = static_cast<std::uint8_t>(i == 0 ? 'M' : i == 1 ? 'Z' : i);
     address_patcher(*machine);
-    EXPECT_EQ(run->patch_pointer, 0);
+    EXPECT_EQ(run->patch_pointer.value, 0);
     item_editor(*machine);
     EXPECT_EQ(rows_starting("FE00 "),
               (std::vector<std::string>{"FE00 4D 5A 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F MZ.............."}));
@@ -324,16 +327,16 @@ TEST_F(ItemEditor, ThePatcherPointsThePatchPointerAtThePositionOfTheAddress) {
     for (const PatcherCase& c : cases) {
         load(std::string("\"") + c.typed + "\" RET");
         address_patcher(*machine);
-        EXPECT_EQ(run->patch_pointer, c.position) << c.typed;
+        EXPECT_EQ(run->patch_pointer.value, c.position) << c.typed;
         EXPECT_EQ(occurrences(screen(), kNotValidAddress), 0) << c.typed;
     }
 }
 
 TEST_F(ItemEditor, ThePatcherAsksAgainOnAnEmptyLineAndOnAnInvalidEquation) {
     load("RET \"12G\" RET \"  \" RET \"10/0\" RET \"INIDOC+9\" RET");
-    run->patch_pointer = 0x0777;
+    run->patch_pointer = userarea::ImageOffset{0x0777};
     address_patcher(*machine);
-    EXPECT_EQ(run->patch_pointer, 0x0A16);
+    EXPECT_EQ(run->patch_pointer.value, 0x0A16);
     const std::string shown = screen();
     EXPECT_EQ(occurrences(shown, kNotValidAddress), 4) << shown;
     EXPECT_EQ(occurrences(shown, "as a label or in hex"), 5) << shown;
@@ -344,7 +347,7 @@ TEST_F(ItemEditor, ThePatcherTakesAtMost77Characters) {
     // The 78th character is refused; the line is the hex number of 77 digits.
     load("\"" + std::string(76, '0') + "12\" RET");
     address_patcher(*machine);
-    EXPECT_EQ(run->patch_pointer, 0x0201);
+    EXPECT_EQ(run->patch_pointer.value, 0x0201);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace qx::platform {
 namespace {
 
 KeyScript parse_or_fail(const std::string& text) {
-    std::string error;
+    HostError error;
     std::optional<KeyScript> script = parse_key_script(text, error);
-    EXPECT_TRUE(script) << text << ": " << error;
+    EXPECT_TRUE(script) << text << ": " << error.message;
     return script ? std::move(*script) : KeyScript{};
 }
 
@@ -124,9 +124,9 @@ TEST(KeyScriptBursts, BurstHoldsAsManyKeysAsTheKeyboard) {
     for (std::size_t i = 0; i < KeyBuffer::kCapacity; ++i) keys += "x ";
     EXPECT_EQ(parse_or_fail("[ " + keys + "]").steps.at(0).keys().size(), KeyBuffer::kCapacity);
 
-    std::string error;
+    HostError error;
     EXPECT_FALSE(parse_key_script("\n[ " + keys + "\"x\" ]", error));
-    EXPECT_NE(error.find("line 2:"), std::string::npos) << error;
+    EXPECT_NE(error.message.find("line 2:"), std::string::npos) << error.message;
 }
 
 struct ErrorCase {
@@ -169,16 +169,16 @@ TEST(KeyScriptErrors, EachErrorNamesItsLine) {
         {"x\n[ a\nb\n", 2},        // not closed: the line that opened it
     };
     for (const ErrorCase& c : cases) {
-        std::string error;
+        HostError error;
         EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
-        EXPECT_NE(error.find("line " + std::to_string(c.line) + ":"), std::string::npos) << c.text << " -> " << error;
+        EXPECT_NE(error.message.find("line " + std::to_string(c.line) + ":"), std::string::npos) << c.text << " -> " << error.message;
     }
 }
 
 TEST(KeyScriptErrors, UnknownTokenIsQuotedInTheMessage) {
-    std::string error;
+    HostError error;
     EXPECT_FALSE(parse_key_script("RET\nPAGEUP", error));
-    EXPECT_EQ(error, "line 2: unknown token \"PAGEUP\"");
+    EXPECT_EQ(error.message, "line 2: unknown token \"PAGEUP\"");
 }
 
 // --- The reader: a script read a step at a time. ---
@@ -275,11 +275,11 @@ TEST(KeyScriptReading, FailedReadIsAnErrorAndCutsNoTokenShort) {
 
 TEST(KeyScriptReading, ParseGivesTheSameStepsAsTheReader) {
     const char* text = "x [ ^C RET ] \"yz\" [\"a\"b ]";
-    std::string error;
+    HostError error;
     EXPECT_FALSE(parse_key_script(text, error));
     KeyScriptReader reader = KeyScriptReader::over_text(text);
     read_all(reader);
-    EXPECT_EQ(error, reader.error());
+    EXPECT_EQ(error.message, reader.error());
 
     const char* good = "x [ ^C RET ] \"yz\"";
     const KeyScript script = parse_or_fail(good);
@@ -298,7 +298,7 @@ class ScriptedDelivery : public ::testing::Test {
 protected:
     void start(const std::string& text) {
         parse_or_fail(text);
-        front_end_ = make_scripted_front_end(text, {});
+        front_end_ = make_scripted_front_end(text, {}, error_);
     }
 
     std::vector<KeyCode> drain() {
@@ -325,6 +325,7 @@ protected:
     TextScreen screen_;
     KeyBuffer keyboard_;
     std::unique_ptr<ScriptedFrontEnd> front_end_;
+    HostError error_;
 };
 
 TEST_F(ScriptedDelivery, BurstThatOpensTheScriptIsThereAtTheFirstPoll) {
@@ -385,7 +386,7 @@ TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
     for (int i = 0; i < 1000; ++i) text += " c";
     auto input = std::make_unique<std::istringstream>(text);
     std::istringstream& seen = *input;
-    front_end_ = make_scripted_front_end(KeyScriptReader(std::move(input), "key script"), {});
+    front_end_ = make_scripted_front_end(KeyScriptReader(std::move(input), "key script"), {}, error_);
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x3062}));
     EXPECT_LT(seen.tellg(), 10) << "nothing is read beyond the step given";
@@ -394,11 +395,11 @@ TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
 TEST_F(ScriptedDelivery, ScriptThatTurnsOutBadEndsTheRunWithStatusTwo) {
     // Unchecked scripts: the host checks the whole script before the run, so
     // this is a script that changed under it.
-    front_end_ = make_scripted_front_end(std::string("a\nFOO b"), {});
+    front_end_ = make_scripted_front_end(std::string("a\nFOO b"), {}, error_);
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(status_of_wait(), 2);
 
-    front_end_ = make_scripted_front_end(std::string("FOO"), {});
+    front_end_ = make_scripted_front_end(std::string("FOO"), {}, error_);
     front_end_->poll(keyboard_);  // reads the first step early, but a poll never ends the run
     EXPECT_TRUE(keyboard_.empty());
     EXPECT_EQ(status_of_wait(), 2);

@@ -5,12 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/abort_keys.h"
 #include "data/user_area_data.h"
 #include "filetools/file_tools.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "tests/temp_folder.h"
@@ -38,12 +40,20 @@ protected:
         std::copy(userarea::kDefaultCopy.begin(), userarea::kDefaultCopy.end(),
                   run->image.begin() + static_cast<std::ptrdiff_t>(position(userarea::kCopyFirst)));
         data.space = space;
-        machine = std::make_unique<script::Machine>(*run, data);
+        host = std::make_unique<run::MachineHost>(*run);
+        machine = std::make_unique<script::Machine>(host->environment(), data);
     }
 
-    Ending call(void (*routine)(script::Machine&)) {
+    // Runs a native routine; a file tool is given the run's files.
+    template <typename Routine>
+    Ending call(Routine routine) {
         try {
-            routine(*machine);
+            if constexpr (std::is_invocable_v<Routine, script::Machine&>) {
+                routine(*machine);
+            } else {
+                run::ToolFiles files = run->tool_files();
+                routine(*machine, files);
+            }
         } catch (const console::ClosingRequested&) {
             return Ending::closing;
         } catch (const console::CancelRequested&) {
@@ -78,6 +88,7 @@ protected:
     script::ScriptData data;
     std::unique_ptr<qx::testing::TestMachine> pc;
     std::unique_ptr<run::RunState> run;
+    std::unique_ptr<run::MachineHost> host;
     std::unique_ptr<script::Machine> machine;
 };
 
@@ -94,7 +105,7 @@ TEST_F(PatchTools, AutoPatcherAppliesTheFileWithADotPerLine) {
     EXPECT_EQ(at(0x01E6), 0x18);
     EXPECT_EQ(at(0x01F9), 0x00);
     EXPECT_EQ(at(0x01FA), 0x41);
-    EXPECT_EQ(run->patch_pointer, position(0x01FB));
+    EXPECT_EQ(run->patch_pointer.value, position(0x01FB));
     EXPECT_FALSE(run->tool.open);
     expect_no_keys_left();
 }
@@ -290,7 +301,8 @@ TEST(PatchToolScript, EachToolReturnsIntoTheScript) {
               state.image.begin() + static_cast<std::ptrdiff_t>(position(userarea::kCopyFirst)));
     const script::ScriptData data{test_data::kDataSpace, test_data::pos::case_patch_tools, test_data::pos::case_closing,
                                   {test_data::pos::help_none, test_data::pos::help_none, test_data::pos::help_none}};
-    script::Machine machine(state, data);
+    run::MachineHost host(state);
+    script::Machine machine(host.environment(), data);
     int status = -1;
     try {
         machine.run();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "tests/temp_folder.h"
@@ -35,7 +36,8 @@ protected:
             run::load_help_directory(state->files, state->help, state->help_reader, state->help_directory);
         }
         data = ScriptData{test_data::kDataSpace, start, pos::case_closing, {pos::help_none, pos::help_module, pos::help_none}};
-        Machine m(*state, data);
+        run::MachineHost host(*state);
+        Machine m(host.environment(), data);
         Outcome outcome;
         try {
             m.run();
@@ -110,7 +112,7 @@ TEST_F(ScriptMachine, LettersSetThePatchPointerAndGoToTheirTarget) {
     for (const Case& c : cases) {
         const Outcome o = run(pos::case_letters, c.keys);
         EXPECT_EQ(o.status, 3) << c.keys;
-        EXPECT_EQ(state->patch_pointer, c.pointer) << c.keys;
+        EXPECT_EQ(state->patch_pointer.value, c.pointer) << c.keys;
         EXPECT_TRUE(shows(o, c.shown)) << c.keys << o.screen;
     }
     const Outcome outside = run(pos::case_letters_outside, "A");

@@ -126,9 +126,9 @@ protected:
     }
 
     std::unique_ptr<ScriptedFrontEnd> start(const std::string& script_text, SnapshotOptions options) {
-        std::string error;
-        EXPECT_TRUE(parse_key_script(script_text, error)) << error;
-        return make_scripted_front_end(script_text, std::move(options));
+        HostError error;
+        EXPECT_TRUE(parse_key_script(script_text, error)) << error.message;
+        return make_scripted_front_end(script_text, std::move(options), error);
     }
 
     // Runs waits until the script is used up; returns the status it ends with.

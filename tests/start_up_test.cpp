@@ -88,7 +88,7 @@ TEST_F(StartUp, WithoutArgumentsAsksBothQuestionsAndAnEmptySecondAnswerMeansInPl
     EXPECT_FALSE(state->separate_output);
     EXPECT_EQ(state->program.fcb.file_name, fcb_name("QX", "EXE"));
     EXPECT_EQ(state->output.fcb.file_name, fcb_name("QX", "EXE"));
-    EXPECT_EQ(state->patch_pointer, 0);
+    EXPECT_EQ(state->patch_pointer.value, 0);
     EXPECT_FALSE(state->program.open);
     const Bytes file = program_file();
     EXPECT_TRUE(std::equal(state->image.begin(), state->image.end(), file.begin()));

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "test_data/data_space.h"
@@ -68,7 +69,8 @@ protected:
         state->image = image;
         data = script::ScriptData{test_data::kDataSpace, start, test_data::pos::case_closing,
                                   {test_data::pos::help_none, test_data::pos::help_none, test_data::pos::help_none}};
-        script::Machine m(*state, data);
+        run::MachineHost host(*state);
+        script::Machine m(host.environment(), data);
         ToolOutcome outcome;
         try {
             m.run();

@@ -23,6 +23,7 @@
 #include "platform/pc.h"
 #include "platform/terminal_front_end.h"
 #include "platform/termination.h"
+#include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "userarea/stamps.h"
@@ -85,8 +86,12 @@ int main(int argc, char** argv) {
         std::fputs("usage: qxibmprobe function-keys|colours FILE\n", stderr);
         return 2;
     }
-    std::unique_ptr<platform::FrontEnd> terminal = platform::make_terminal_front_end();
-    if (!terminal) return 2;
+    platform::HostError error;
+    std::unique_ptr<platform::FrontEnd> terminal = platform::make_terminal_front_end(error);
+    if (!terminal) {
+        std::fprintf(stderr, "qxibmprobe: %s\n", error.message.c_str());
+        return error.status;
+    }
     RecordingFrontEnd front_end(std::move(terminal));
     platform::TextScreen screen;
     platform::Keyboard keyboard(front_end, screen);
@@ -96,12 +101,13 @@ int main(int argc, char** argv) {
     std::copy(userarea::kDefaultCopy.begin(), userarea::kDefaultCopy.end(),
               state.image.begin() + userarea::kCopyFirst + userarea::kImageOffset);
     const script::ScriptData data{};
-    script::Machine machine(state, data);
+    run::MachineHost host(state);
+    script::Machine machine(host.environment(), data);
 
     int status = 0;
     try {
-        if (std::string_view(argv[1]) == "function-keys") ibmpc::function_key_editor(machine);
-        else ibmpc::colour_editor(machine);
+        if (std::string_view(argv[1]) == "function-keys") ibmpc::function_key_editor(machine, pc);
+        else ibmpc::colour_editor(machine, pc);
     } catch (const platform::ProgramTermination& end) {
         status = end.status;
     }

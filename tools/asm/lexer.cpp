@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/hex_digit.h"
 #include "tools/asm/text_escapes.h"
 
 namespace qx::assembler {
@@ -18,12 +19,9 @@ bool is_word_character(char c) {
 }
 
 std::optional<int> digit_value(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    if (value < 0 || value >= base) return std::nullopt;
-    return value;
+    const std::optional<std::uint8_t> digit = platform::hex_digit_value(static_cast<std::uint8_t>(c));
+    if (!digit || *digit >= base) return std::nullopt;
+    return *digit;
 }
 
 // A run of word characters that begins with a digit: decimal, or hex after 0x.

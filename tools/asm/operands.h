@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/operand_kinds.h"
 #include "tools/asm/data_model.h"
 #include "tools/asm/item_tables.h"
 #include "tools/asm/token_stream.h"
@@ -14,7 +15,7 @@
 namespace qx::assembler {
 
 // The user-area addresses the image buffer holds: 0x0000 to 0x0E7F.
-inline constexpr std::uint32_t kUserAreaEnd = 0x0E80;
+using script::kUserAreaEnd;
 
 // A named field of the user area: its address and its extent, the bytes up
 // to the next entry of the label table.
@@ -38,6 +39,10 @@ struct OperandContext {
     const UserAreaNames* user_area_names = nullptr;  // none: addresses are numbers only
     Diagnostics& diagnostics;
 };
+
+// What an operand of a script kind must be, with its range where it has one:
+// "a user-area address (0x0000 to 0x0E7F)".
+std::string script_operand_needs(script::OperandKind kind);
 
 // Takes the operand of kind `kind` that `item` needs from `tokens` and
 // appends its bytes to `chunk`. A missing or unfitting operand is reported

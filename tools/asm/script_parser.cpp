@@ -16,10 +16,9 @@ constexpr std::string_view kDefaultKeyword = "default";
 constexpr std::string_view kPatchListEnd = "end";
 constexpr std::uint8_t kFirstLetter = 'A';
 constexpr std::uint32_t kLargestWord = 0xFFFF;
-constexpr std::uint32_t kLargestStringMode = 3;
 
 // The string modes by name, in the order of their numbers.
-constexpr std::array<std::string_view, kLargestStringMode + 1> kStringModeNames{
+constexpr std::array<std::string_view, script::operand_kind(ScriptOperand::string_mode).last + 1> kStringModeNames{
     "text0",      // the characters, then 0x00
     "counted",    // a count, then the characters
     "counted0",   // a count, the characters, then 0x00
@@ -32,49 +31,22 @@ std::optional<std::uint8_t> string_mode_of(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view short_name(ScriptOperand kind) {
-    switch (kind) {
-        case ScriptOperand::screen_name: return "screen name";
-        case ScriptOperand::address: return "address";
-        case ScriptOperand::window_address: return "window address";
-        case ScriptOperand::text: return "text";
-        case ScriptOperand::counted: return "counted string";
-        case ScriptOperand::block: return "block";
-        case ScriptOperand::target: return "target";
-        case ScriptOperand::native: return "native routine";
-        case ScriptOperand::byte: return "byte";
-        case ScriptOperand::word: return "word";
-        case ScriptOperand::string_mode: return "string mode";
-        case ScriptOperand::key_table: return "key table";
-        case ScriptOperand::letter_list: return "letter list";
-        case ScriptOperand::patch_list: return "patch list";
-    }
-    return "operand";
-}
+std::string_view short_name(ScriptOperand kind) { return script::operand_kind(kind).name; }
 
+// What an operand of the kind must be, with its range where it has one.
 std::string what_is_needed(ScriptOperand kind) {
-    switch (kind) {
-        case ScriptOperand::screen_name: return "a screen name (a string of 1 to 6 characters)";
-        case ScriptOperand::address: return "a user-area address (0x0000 to 0x0E7F)";
-        case ScriptOperand::window_address: return "an address in the write window (0x011A to 0x0E7F)";
-        case ScriptOperand::text: return "the label of a text";
-        case ScriptOperand::counted: return "the label of a counted string";
-        case ScriptOperand::block: return "the label of a block";
-        case ScriptOperand::target: return "a script label";
-        case ScriptOperand::native: {
-            std::string names;
-            for (const script::NativeInfo& native : script::kNativeRoutines)
-                names += (names.empty() ? "" : ", ") + std::string(native.name);
-            return "a native routine (" + names + ")";
-        }
-        case ScriptOperand::byte: return "a byte (0 to 255)";
-        case ScriptOperand::word: return "a number (0 to 65535)";
-        case ScriptOperand::string_mode: return "a string mode (0 to 3) or its name (text0, counted, counted0, line_text)";
-        case ScriptOperand::key_table:
-        case ScriptOperand::letter_list:
-        case ScriptOperand::patch_list: break;
+    if (kind == ScriptOperand::native) {
+        std::string names;
+        for (const script::NativeInfo& native : script::kNativeRoutines)
+            names += (names.empty() ? "" : ", ") + std::string(native.name);
+        return std::string(script::operand_kind(kind).needs) + " (" + names + ")";
     }
-    return "its table on the lines below";
+    if (kind == ScriptOperand::string_mode) {
+        std::string names;
+        for (const std::string_view name : kStringModeNames) names += (names.empty() ? "" : ", ") + std::string(name);
+        return script_operand_needs(kind) + " or its name (" + names + ")";
+    }
+    return script_operand_needs(kind);
 }
 
 // "EDITBYTE address byte byte"
@@ -256,14 +228,11 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
                 return true;
             }
             if (operand.kind != Token::Kind::number) break;
-            const std::uint32_t limit = kind == ScriptOperand::byte   ? 0xFF
-                                        : kind == ScriptOperand::word ? kLargestWord
-                                                                      : kLargestStringMode;
-            if (operand.number > limit) {
+            if (!script::in_range(kind, operand.number)) {
                 context_.diagnostics.error(operand.place, needs + "; " + operand.text + " is out of range");
                 return false;
             }
-            if (kind == ScriptOperand::word) chunk_.append_word(static_cast<std::uint16_t>(operand.number));
+            if (script::operand_kind(kind).size == 2) chunk_.append_word(static_cast<std::uint16_t>(operand.number));
             else chunk_.append_byte(static_cast<std::uint8_t>(operand.number));
             operands.take();
             return true;
@@ -289,8 +258,7 @@ std::optional<std::uint16_t> ScriptParser::take_address(const Token& mnemonic, T
     }
     const std::optional<std::uint32_t> value = read_address_value(mnemonic, operands, context_, needs);
     if (!value) return std::nullopt;
-    const bool fits = window ? *value <= kLargestWord && script::in_write_window(static_cast<std::uint16_t>(*value))
-                             : *value < kUserAreaEnd;
+    const bool fits = script::in_range(window ? ScriptOperand::window_address : ScriptOperand::address, *value);
     if (!fits) {
         const std::string shown = operand.kind == Token::Kind::number ? operand.text : operand.text + " (" + hex(*value, 4) + ")";
         context_.diagnostics.error(operand.place, needs + "; " + shown + " lies outside it");

@@ -1,15 +1,16 @@
 #include "tools/asm/text_escapes.h"
 
+#include <optional>
+
+#include "platform/hex_digit.h"
 #include "script/disassembler.h"
 
 namespace qx::assembler {
 namespace {
 
 int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    const std::optional<std::uint8_t> digit = platform::hex_digit_value(static_cast<std::uint8_t>(c));
+    return digit ? *digit : -1;
 }
 
 }  // namespace

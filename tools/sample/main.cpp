@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hex_digit.h"
 #include "tools/common/file_io.h"
 #include "tools/sample/program_file.h"
 
@@ -34,12 +35,9 @@ std::optional<std::size_t> parse_size(std::string_view text) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     std::size_t value = 0;
     for (const char c : text) {
-        unsigned digit = base;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        if (digit >= base) return std::nullopt;
-        value = value * base + digit;
+        const std::optional<std::uint8_t> digit = qx::platform::hex_digit_value(static_cast<std::uint8_t>(c));
+        if (!digit || *digit >= base) return std::nullopt;
+        value = value * base + *digit;
     }
     return value;
 }

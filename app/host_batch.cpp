@@ -1,4 +1,4 @@
-#include "platform/host_batch.h"
+#include "app/host_batch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,14 +23,14 @@
 #include "run/batch.h"
 #include "run/run_state.h"
 
-namespace qx::platform {
+namespace qx::app {
 namespace {
+
+using namespace qx::platform;
 
 namespace fs = std::filesystem;
 
 constexpr int kFailedStatus = 1;
-constexpr int kHostErrorStatus = 2;
-constexpr int kInternalErrorStatus = 70;
 constexpr std::uint8_t kEndOfText = 0x1A;
 
 void say(const std::string& text) { std::cerr << text << '\n'; }
@@ -208,6 +208,8 @@ private:
     MemorySink sink_;
 };
 
+RunEnd failed(HostError error) { return {error.status, std::move(error)}; }
+
 // The DOS name of --output, as a name to create: no "?" and no blank name.
 std::optional<FcbFileName> output_name(const std::string& word) {
     const FcbFileName name = parse_dos_file_name(word);
@@ -221,20 +223,18 @@ std::optional<FcbFileName> output_name(const std::string& word) {
 
 }  // namespace
 
-int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults) {
+RunEnd run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults) {
     std::optional<FcbFileName> output;
     if (options.output_name) {
         output = output_name(*options.output_name);
         if (!output) {
-            say("qxinstal: --output " + *options.output_name + ": not a DOS name a file can be created under");
-            return kHostErrorStatus;
+            return failed(HostError{"--output " + *options.output_name + ": not a DOS name a file can be created under"});
         }
     }
     if (options.save_file && *options.save_file != "-") {
         std::error_code code;
         if (fs::is_directory(*options.save_file, code)) {
-            say("qxinstal: --save " + *options.save_file + ": it is a folder");
-            return kFailedStatus;
+            return failed(HostError{"--save " + *options.save_file + ": it is a folder", kFailedStatus});
         }
     }
 
@@ -249,12 +249,10 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
             struct stat status {};
             if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
                 ::close(descriptor);
-                say("qxinstal: --apply " + path + ": it is a folder");
-                return kFailedStatus;
+                return failed(HostError{"--apply " + path + ": it is a folder", kFailedStatus});
             }
             if (descriptor < 0) {
-                say("qxinstal: --apply " + path + ": " + std::strerror(errno));
-                return kFailedStatus;
+                return failed(HostError{"--apply " + path + ": " + std::strerror(errno), kFailedStatus});
             }
             sources.emplace_back(descriptor, true);
         }
@@ -279,9 +277,9 @@ int run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults)
     } catch (const ProgramTermination& termination) {
         status = termination.status;
     } catch (const std::exception& exception) {
-        say(std::string("qxinstal: internal error: ") + exception.what());
+        return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
     }
-    return status;
+    return {status, std::nullopt};
 }
 
-}  // namespace qx::platform
+}  // namespace qx::app

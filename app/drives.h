@@ -1,0 +1,23 @@
+// The host's side of the DOS drives: the folders the command line maps, and
+// the help file that comes with the program.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/host_error.h"
+#include "platform/host_options.h"
+
+namespace qx::app {
+
+// The folder of every drive given by --drive, as an absolute path, and the
+// working directory for the current drive when no --drive maps it.
+std::optional<platform::DriveMap> map_drives(const platform::HostOptions& options, platform::HostError& error);
+
+// The help file that comes with the program, beside the executable or in
+// ../share/qxinstal/ from it, as the file that stands in for the help file
+// on the current drive; nullopt when there is none.
+std::optional<platform::BundledFile> bundled_help_file();
+
+}  // namespace qx::app

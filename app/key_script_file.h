@@ -1,0 +1,23 @@
+// The key script of a scripted run (--keys), and the snapshot files that
+// must not overwrite it or each other.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/host_error.h"
+#include "platform/host_options.h"
+#include "platform/scripted_front_end.h"
+
+namespace qx::app {
+
+// The key script, checked whole, then back at its first step: a bad token
+// ends the program, its line named, before the run starts. `path` "-" is
+// standard input.
+std::optional<platform::KeyScriptReader> open_key_script(const std::string& path, platform::HostError& error);
+
+// What is wrong when two of --keys, --screen and --trace name one file,
+// however their names are spelt.
+std::optional<platform::HostError> snapshot_file_clash(const platform::HostOptions& options);
+
+}  // namespace qx::app

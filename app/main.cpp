@@ -1,0 +1,110 @@
+// The host's main: reads the command line, maps the drives, loads the command
+// tail into the program-segment prefix, picks the front end and runs the
+// installer until it ends the program.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/drives.h"
+#include "app/host_batch.h"
+#include "app/key_script_file.h"
+#include "app/run_program.h"
+#include "platform/dos_files.h"
+#include "platform/host_options.h"
+#include "platform/program_loader.h"
+#include "platform/scripted_front_end.h"
+#include "platform/terminal_front_end.h"
+
+namespace {
+
+using namespace qx::platform;
+using namespace qx::app;
+
+// The one place where a host-side failure is told: on standard error.
+int report(const HostError& error) {
+    std::cerr << "qxinstal: " << error.message << '\n';
+    return error.status;
+}
+
+std::optional<FaultPlan> fault_plan_from_environment(HostError& error) {
+    const char* text = std::getenv("QXINSTAL_FAULTS");
+    if (text == nullptr || *text == '\0') return FaultPlan{};
+    std::optional<FaultPlan> plan = FaultPlan::parse(text);
+    if (!plan) {
+        error.message = std::string("QXINSTAL_FAULTS=") + text +
+                        ": expected SERVICE=N or SERVICE@NAME=N items separated by commas, SERVICE one of open, "
+                        "create, close, delete, rename, read, write, sync, NAME a DOS file name and N a number from 1";
+    }
+    return plan;
+}
+
+int print_and_exit(std::string_view text) {
+    std::cout << text;
+    std::cout.flush();
+    return std::cout ? EXIT_SUCCESS : report(HostError{"cannot write to standard output"});
+}
+
+// The status of a run that has ended: a fault of the program itself wins,
+// then the front end's failures; each is told.
+int run_status(const RunEnd& end, const std::vector<HostError>& front_end_failures) {
+    int status = end.status;
+    for (const HostError& failure : front_end_failures) status = report(failure);
+    if (end.failure) return report(*end.failure);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit then makes a write fail instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    HostError error;
+    const std::optional<HostOptions> options = parse_host_options(words, error);
+    if (!options) {
+        error.message += " (qxinstal --help lists the options)";
+        return report(error);
+    }
+    if (options->help) return print_and_exit(host_usage_text());
+    if (options->version) return print_and_exit(kVersionText);
+
+    std::optional<DriveMap> drives = map_drives(*options, error);
+    if (!drives) return report(error);
+    drives->bundled_file = bundled_help_file();
+
+    const std::optional<ProgramPrefix> prefix = load_program_prefix(options->dos_words, error);
+    if (!prefix) return report(error);
+
+    const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
+    if (!faults) return report(error);
+
+    if (is_batch(*options)) return run_status(run_batch_use(*options, std::move(*drives), *faults), {});
+
+    if (options->key_file) {
+        if (const std::optional<HostError> clash = snapshot_file_clash(*options)) return report(*clash);
+        std::optional<KeyScriptReader> script = open_key_script(*options->key_file, error);
+        if (!script) return report(error);
+        std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
+            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes}, error);
+        if (!front_end) return report(error);
+        const RunEnd end = run_program(*front_end, std::move(*drives), *faults, *prefix);
+        return run_status(end, front_end->failures());
+    }
+
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        return report(HostError{
+            "standard input and output must be a terminal; for a run without one, give the keys with --keys FILE"});
+    }
+    std::unique_ptr<FrontEnd> front_end = make_terminal_front_end(error);
+    if (!front_end) return report(error);
+    return run_status(run_program(*front_end, std::move(*drives), *faults, *prefix), {});
+}
