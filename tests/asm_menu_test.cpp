@@ -42,7 +42,6 @@ const Source kFrame{"zz_frame.qxm",
 
 constexpr int kItemEditor = static_cast<int>(qx::script::NativeRoutine::item_editor);
 constexpr int kAddressPatcher = static_cast<int>(qx::script::NativeRoutine::address_patcher);
-constexpr int kNotYetAvailable = static_cast<int>(qx::script::NativeRoutine::not_yet_available);
 
 TEST(MenuDeclaration, ALetterMenuGivesItsScriptStanzasAndScreen) {
     const TempFolder folder;

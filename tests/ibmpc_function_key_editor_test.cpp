@@ -27,7 +27,6 @@ constexpr std::uint16_t kSecondLabelLine = 0x0D82;
 constexpr std::uint8_t kF1 = 0x3B;
 constexpr std::uint8_t kCtrlF1 = 0x5E;
 constexpr std::uint8_t kShiftF2 = 0x55;
-constexpr std::uint8_t kAltF10 = 0x71;
 
 // The second table part as the test reads it: the key definitions and where
 // the end marker stands.

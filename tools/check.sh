@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a normal build in build/ and a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/;
-# and builds the Release build type in build-release/ (no tests run there).
-# Compiler warnings are errors in all three.
+# and builds the Release build type in build-release/ and, where clang++ is
+# installed, a clang++ build in build-clang/ (no tests run in those two).
+# Compiler warnings are errors in all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -19,3 +20,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQX_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build-release -j"$jobs"
+
+if command -v clang++ >/dev/null; then
+  CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DQX_WERROR=ON -DBUILD_TESTING=ON >/dev/null
+  cmake --build build-clang -j"$jobs"
+fi
