@@ -19,8 +19,7 @@ using qx::testing::InstallerRun;
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
 constexpr std::uint16_t kPrinterName = 0x0434;  // PRNID, 40 bytes
 constexpr std::uint16_t kDriver = 0x045C;       // DEFPRN, 7 bytes
-constexpr std::uint16_t kPrimaryDevice = 0x047C;
-constexpr std::uint16_t kAlternateDevice = 0x047D;
+constexpr std::uint16_t kDevices = 0x047C;  // LSTDEV: the primary, then the alternate output
 
 // From each menu of the branch back to the closing screen, and finishing.
 const std::string kFinishFromAList = " X X X X N";
@@ -195,7 +194,7 @@ struct PortCase {
 
 TEST_F(PrinterMenus, PortLettersWriteTheirDeviceCode) {
     // Neither byte starts as a device code, so each change shows.
-    put(kPrimaryDevice, "\x55\x66");
+    put(kDevices, "\x55\x66");
     const std::vector<PortCase> cases = {
         {"A", "\xFF\x66"}, {"B", std::string("\x00\x66", 2)}, {"C", "\x01\x66"}, {"D", "\x02\x66"},
         {"E", "\x03\x66"}, {"F", "\x11\x66"}, {"G", "\x12\x66"},
@@ -205,7 +204,7 @@ TEST_F(PrinterMenus, PortLettersWriteTheirDeviceCode) {
         {"C N", "\x01\x12"}, {"N C", "\x01\x12"}, {"A ? SPACE H", "\xFF\xFF"},
     };
     for (const PortCase& c : cases)
-        expect_written("B E A " + c.keys + " X" + kFinishFromTheInterface, {{kPrimaryDevice, c.primary_and_alternate}});
+        expect_written("B E A " + c.keys + " X" + kFinishFromTheInterface, {{kDevices, c.primary_and_alternate}});
 }
 
 // --- busy handshaking ---------------------------------------------------------------
