@@ -165,6 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
                         "    \"D  Tool\" DOTSTO 35 WORDVAL INIDOC+3 NEWLINE\n"
                         "    \"E  Own\" DOTSTO 35 ONOFF INIRLR-1 NEWLINE\n"
                         "    NEWLINE \"X  Back\" NEWLINE RESUME NEWLINE \"Go: \"\n"},
+        DeclarationCase{"FieldMenuWithItemsThatShowNoField",
+                        "field_menu m \"Fields\"\n"
+                        "    back m \"Back\"\n"
+                        "    A \"Height\" BYTEVAL HITE EDITBYTE 8 254\n"
+                        "    B \"Clear\" clear\n"
+                        "    C \"Tool\" NATIVE not_yet_available\n"
+                        "clear:\n"
+                        "    TOGGLE HITE\n"
+                        "    GOTO m\n",
+                        "script m\n"
+                        "    PRINT t\n"
+                        "    CHOICE\n"
+                        "        'A' a\n"
+                        "        'B' clear\n"
+                        "        'C' c\n"
+                        "        'X' m\n"
+                        "        default wrong_key\n"
+                        "a:\n    EDITBYTE HITE 8 254\n    GOTO m\n"
+                        "c:\n    NATIVE not_yet_available\n    GOTO m\n"
+                        "clear:\n    TOGGLE HITE\n    GOTO m\n"
+                        "wrong_key:\n    GOSUB wrong\n    GOTO m\n"
+                        "text t CLS \"Fields\" NEWLINE NEWLINE SKIPIFKEY\n"
+                        "    \"A  Height\" DOTSTO 30 BYTEVAL HITE NEWLINE\n"
+                        "    \"B  Clear\" NEWLINE\n"
+                        "    \"C  Tool\" NEWLINE\n"
+                        "    NEWLINE \"X  Back\" NEWLINE RESUME NEWLINE \"Go: \"\n"},
         DeclarationCase{"LetterMenuWithItsExceptions",
                         "letter_menu m \"Letters\"\n"
                         "    back up \"Up\"\n"
@@ -381,6 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"UnknownTarget", "menu m \"T\"\n    back m \"B\"\n    A \"x\" nowhere\n", 3, "unknown label nowhere"},
         BadDeclaration{"UnknownNative", "menu m \"T\"\n    back m \"B\"\n    A \"x\" NATIVE launch\n", 3, "launch is none"},
         BadDeclaration{"FieldWithoutALayoutCode", "field_menu m \"T\"\n    back m \"B\"\n    A \"x\" HITE TOGGLE\n", 3,
+                       "needs the layout code"},
+        BadDeclaration{"FieldWithoutALayoutCodeBeforeANative",
+                       "field_menu m \"T\"\n    back m \"B\"\n    A \"x\" HITE NATIVE not_yet_available\n", 3,
                        "needs the layout code"},
         BadDeclaration{"FieldOfALayoutCodeWithoutOne", "field_menu m \"T\"\n    back m \"B\"\n    A \"x\" PADTO 9 TOGGLE\n",
                        3, "needs the layout code"},

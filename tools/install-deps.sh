@@ -11,6 +11,10 @@ command -v tmux >/dev/null || need+=(tmux)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+# The manual page's check and the Debian package (cpack -G DEB derives the
+# package's dependencies with dpkg-shlibdeps).
+command -v groff >/dev/null || need+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"

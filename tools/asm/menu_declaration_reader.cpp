@@ -251,6 +251,10 @@ private:
             ++operands;
         const bool shows_a_field = operands > 0 && (layout->operands[operands - 1] == OperandKind::user_address ||
                                                     layout->operands[operands - 1] == OperandKind::number16);
+        if (layout == nullptr && shows_no_field(tokens)) {
+            read_action(key, tokens, item, {});
+            return;
+        }
         if (!shows_a_field)
             return fail(key.place, "item " + key.text + " needs the layout code that shows its field after its name "
                                    "(BYTEVAL, WORDVAL, ONOFF, BITVAL MASK, CHARVAL, HEXNUM, ...)");
@@ -267,6 +271,14 @@ private:
             while (!tokens.at_end()) item.action.push_back(tokens.take());
         if (!tokens.at_end())
             fail(tokens.peek().place, describe(tokens.peek()) + " is one too many for item " + key.text);
+    }
+
+    // An item of a field menu that shows no field is written as in a `menu`,
+    // its action alone after its name: K "name" TARGET or K "name" NATIVE R.
+    static bool shows_no_field(const TokenStream& tokens) {
+        const std::size_t left = tokens.left();
+        if (left == 0 || tokens.peek().kind != Token::Kind::name) return false;
+        return left == 1 || (left == 2 && tokens.peek().text == "NATIVE");
     }
 
     void take_trailing_label(TokenStream& tokens, MenuItem& item) {

@@ -13,6 +13,7 @@ public:
     explicit TokenStream(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
     bool at_end() const { return next_ >= tokens_.size(); }
+    std::size_t left() const { return at_end() ? 0 : tokens_.size() - next_; }
     const Token& peek() const { return tokens_[next_]; }
     const Token& take() { return tokens_[next_++]; }
 
