@@ -283,4 +283,69 @@ TEST_F(PrinterMenus, AWrongKeyInALetterMenuLeadsToItsParent) {
     }
 }
 
+// --- the printer interface routines reached through the menus -----------------
+
+// The port screen names both output devices, whatever the bytes hold.
+TEST_F(PrinterMenus, ThePortScreenNamesBothDevices) {
+    struct Case {
+        std::string codes;
+        const char* primary;
+        const char* alternate;
+    };
+    const Case cases[] = {
+        {"\xFF\x11", "LST", "COM1"},
+        {std::string("\x00\x03", 2), "AUX", "LPT3"},
+        {"\x02\x12", "LPT2", "COM2"},
+        {"\x55\x01", "unknown (55 hex)", "LPT1"},
+    };
+    for (const Case& c : cases) {
+        put(kDevices, c.codes);
+        disk.write("QX.EXE", program);
+        const InstallerRun r = run("B E A", {"QX"});
+        EXPECT_TRUE(r.shows(std::string("Primary printer output:  ") + c.primary)) << r.screen;
+        EXPECT_TRUE(r.shows(std::string("Alternate printer output:  ") + c.alternate)) << r.screen;
+    }
+}
+
+// Busy handshaking's A switches the busy test between its two forms; the
+// hook is OFF only when it starts with 0x0C, so a routine of the user's is ON.
+TEST_F(PrinterMenus, TheBusyTestSwitchFromEachState) {
+    constexpr std::uint16_t kHook = 0x0470;  // ULOSTA
+    const std::string on = "\x90\x90\xC3";
+    const std::string off = "\x0C\xFF\xC3";
+    struct Case {
+        std::string before;
+        const char* answer;
+        std::string after;
+    };
+    const Case cases[] = {
+        {on, "Y", off},
+        {off, "Y", on},
+        {"\xE9\x34\x12", "Y", off},          // a routine of the user's
+        {std::string("\x0C\x00\x00", 3), "Y", on},  // 0x0C alone counts as OFF
+        {on, "N", on},
+        {off, "N", off},
+    };
+    for (const Case& c : cases) {
+        put(kHook, c.before);
+        expect_written(std::string("B E B A ") + c.answer + " X" + kFinishFromTheInterface, {{kHook, c.after}});
+    }
+}
+
+// Item B of the printer menu runs the driver extraction on an overlay of the
+// drive, and comes back to the printer menu.
+TEST_F(PrinterMenus, DriverExtractionIsReachedFromThePrinterMenu) {
+    const qx::testing::ToolRun made =
+        qx::testing::run_tool("qxsample", {"overlay", disk.file("QXPRINT.OVR"), "3"}, scratch);
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const Bytes old_overlay = disk.read("QXPRINT.OVR");
+    disk.write("QX.EXE", program);
+    const InstallerRun r = run("B B \"QXPRINT.OVR\" RET \"2\" RET SPACE X X N", {"QX"});
+    ASSERT_EQ(r.status, 0) << r.errors << r.screen;
+    EXPECT_NE(r.trace.find("The new printer overlay is complete."), std::string::npos) << r.trace;
+    EXPECT_EQ(disk.read("QXPRINT.BAK"), old_overlay);
+    EXPECT_LT(disk.read("QXPRINT.OVR").size(), old_overlay.size());
+    EXPECT_EQ(disk.read("QX.EXE"), program);
+}
+
 }  // namespace
