@@ -52,4 +52,14 @@ void nondocument_tabbing_editor(script::Machine& m);
 // The word-character editor: the characters that are part of a word, LGLCHR.
 void word_character_editor(script::Machine& m);
 
+// Prints the name of the printer output device whose code is the byte at
+// the patch pointer (LST, AUX, LPT1 to LPT3, COM1, COM2).
+void printer_device_name(script::Machine& m);
+
+// Asks whether to turn the printer busy test (ULOSTA) ON or OFF, and does.
+void busy_test_switch(script::Machine& m);
+
+// Asks whether to turn the function key labels (FUNLAB) ON or OFF, and does.
+void function_key_labels_switch(script::Machine& m);
+
 }  // namespace qx::editors

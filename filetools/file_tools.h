@@ -20,4 +20,8 @@ void save_settings(script::Machine& m, run::ToolFiles& files);
 // or creates the file.
 void config_sys_check(script::Machine& m, run::ToolFiles& files);
 
+// Builds a new, smaller printer overlay that keeps only the driver groups
+// the user chooses; the old overlay keeps its name with the type BAK.
+void printer_overlay(script::Machine& m, run::ToolFiles& files);
+
 }  // namespace qx::filetools

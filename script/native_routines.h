@@ -32,6 +32,10 @@ enum class NativeRoutine : std::uint16_t {
     suppressed_types_editor = 20,  // the file types left out of the directory, NOTYPE
     nondocument_tabbing_editor = 21,  // non-document tabbing and auto-indent by file type, EDCOND
     word_character_editor = 22,  // the characters that are part of a word, LGLCHR
+    printer_device_name = 23,        // prints the output device named by the byte at the patch pointer
+    busy_test_switch = 24,           // turns the printer busy test ON or OFF
+    function_key_labels_switch = 25, // turns the on-screen function key labels ON or OFF
+    printer_overlay = 26,            // builds a smaller printer overlay of the drivers kept
 };
 
 struct NativeInfo {
@@ -39,7 +43,7 @@ struct NativeInfo {
     std::string_view name;
 };
 
-inline constexpr std::array<NativeInfo, 22> kNativeRoutines{{
+inline constexpr std::array<NativeInfo, 26> kNativeRoutines{{
     {NativeRoutine::closing_name, "closing_name"},
     {NativeRoutine::not_yet_available, "not_yet_available"},
     {NativeRoutine::item_editor, "item_editor"},
@@ -62,6 +66,10 @@ inline constexpr std::array<NativeInfo, 22> kNativeRoutines{{
     {NativeRoutine::suppressed_types_editor, "suppressed_types_editor"},
     {NativeRoutine::nondocument_tabbing_editor, "nondocument_tabbing_editor"},
     {NativeRoutine::word_character_editor, "word_character_editor"},
+    {NativeRoutine::printer_device_name, "printer_device_name"},
+    {NativeRoutine::busy_test_switch, "busy_test_switch"},
+    {NativeRoutine::function_key_labels_switch, "function_key_labels_switch"},
+    {NativeRoutine::printer_overlay, "printer_overlay"},
 }};
 
 constexpr const NativeInfo* find_native(std::string_view name) {

@@ -254,6 +254,45 @@ INSTANTIATE_TEST_SUITE_P(
                         "text t3 NEWLINE \"A note\" BYTEVAL WID NEWLINE \"A  Ask\" NEWLINE\n"
                         "    NEWLINE \"X  Back\" NEWLINE NEWLINE \"Go: \"\n"
                         "text question \"?\"\n"},
+        // Two intro instructions in a row share one gap; the lettered items
+        // fill the left column first (the larger half), the other keys follow.
+        DeclarationCase{"PresetsInTwoColumnsUnderAnIntroThatSetsThePatchPointer",
+                        "menu m \"Two\"\n"
+                        "    back m \"Back\"\n"
+                        "    intro \"At: \" SETPTR HITE NATIVE not_yet_available \"Now\" NEWLINE\n"
+                        "    two_columns 20\n"
+                        "    A \"One\" PATCHLIST HITE (1 2) WID (\"ab\" CR LF 0)\n"
+                        "    B \"Two\" up\n"
+                        "    C \"Three\" PATCHLIST HITE (3) \"lead\"\n"
+                        "    '2' \"More\" up\n"
+                        "script up\n"
+                        "    RETURN\n",
+                        "script m\n"
+                        "    PRINT t1\n"
+                        "    SETPTR HITE\n"
+                        "    NATIVE not_yet_available\n"
+                        "    PRINT t2\n"
+                        "    CHOICE\n"
+                        "        'A' a\n"
+                        "        'B' up\n"
+                        "        'C' c\n"
+                        "        '2' up\n"
+                        "        'X' m\n"
+                        "        default wrong_key\n"
+                        "a:\n    PATCHLIST\n        HITE a1\n        WID a2\n        end\n    GOTO m\n"
+                        "c:\n    PATCHLIST\n        HITE c1\n        end\n    GOTO m\n"
+                        "wrong_key:\n    GOSUB wrong\n    GOTO m\n"
+                        "text t1 CLS \"Two\" NEWLINE NEWLINE \"At: \"\n"
+                        "text t2 \"Now\" NEWLINE SKIPIFKEY\n"
+                        "    \"A  One\" PADTO 20 \"C  Three\" DOTSTO 10 \"lead\" NEWLINE\n"
+                        "    \"B  Two\" NEWLINE\n"
+                        "    \"2  More\" NEWLINE\n"
+                        "    NEWLINE \"X  Back\" NEWLINE RESUME NEWLINE \"Go: \"\n"
+                        "counted a1 1 2\n"
+                        "counted a2 \"ab\" CR LF 0\n"
+                        "counted c1 3\n"
+                        "script up\n"
+                        "    RETURN\n"},
         // The entry instruction runs before the screen, again after "?"
         // and after a wrong key, which come back to the menu's label.
         DeclarationCase{"EntryInstructionBeforeTheScreen",
@@ -318,6 +357,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "columns N"},
         BadDeclaration{"IntroPrintingNoAddress", "menu m \"T\"\n    back m \"B\"\n    intro \"x\" PRINTTGT \"y\"\n", 3,
                        "PRINTTGT in an intro needs the address"},
+        BadDeclaration{"IntroPointingNowhere", "menu m \"T\"\n    back m \"B\"\n    intro \"x\" SETPTR \"y\"\n", 3,
+                       "SETPTR in an intro needs the address"},
+        BadDeclaration{"IntroRunningNoRoutine", "menu m \"T\"\n    back m \"B\"\n    intro \"x\" NATIVE\n", 3,
+                       "NATIVE in an intro needs the name"},
+        BadDeclaration{"TwoColumnsInAFieldMenu", "field_menu m \"T\"\n    back m \"B\"\n    two_columns 30\n", 3,
+                       "two_columns is for a menu"},
+        BadDeclaration{"TwoColumnsSplitByALine",
+                       "menu m \"T\"\n    back m \"B\"\n    two_columns 30\n    A \"a\" m\n    line \"x\"\n    B \"b\" m\n", 5,
+                       "stand together"},
         BadDeclaration{"AddressOptionInALetterMenu", "letter_menu m \"T\"\n    back m \"B\"\n    address\n", 3,
                        "always has its \"=\" line"},
         BadDeclaration{"EntryWithoutAnInstruction", "menu m \"T\"\n    back m \"B\"\n    entry\n", 3,
@@ -345,6 +393,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "as strings, not 5"},
         BadDeclaration{"EditorInAMenuOfMenus", "menu m \"T\"\n    back m \"B\"\n    A \"x\" TOGGLE\n", 3,
                        "TOGGLE is none"},
+        BadDeclaration{"PatchListWithoutPairs", "menu m \"T\"\n    back m \"B\"\n    A \"x\" PATCHLIST\n", 3,
+                       "it has none"},
+        BadDeclaration{"PatchPairWithoutItsBytes", "menu m \"T\"\n    back m \"B\"\n    A \"x\" PATCHLIST HITE WID (1)\n", 3,
+                       "the address HITE lacks its ( RAW... )"},
+        BadDeclaration{"PatchPairUnclosed", "menu m \"T\"\n    back m \"B\"\n    A \"x\" PATCHLIST HITE (1 2\n", 3,
+                       "lacks its closing )"},
+        BadDeclaration{"PatchPairOfTooManyBytes",
+                       "menu m \"T\"\n    back m \"B\"\n    A \"x\" PATCHLIST HITE (\"" + std::string(256, 'a') + "\")\n", 3,
+                       "at most 255 fit its count"},
+        BadDeclaration{"PatchPairBelowTheWindow", "menu m \"T\"\n    back m \"B\"\n    A \"x\" PATCHLIST UDATE (1)\n", 3,
+                       "window"},
         BadDeclaration{"UnknownTarget", "menu m \"T\"\n    back m \"B\"\n    A \"x\" nowhere\n", 3, "unknown label nowhere"},
         BadDeclaration{"UnknownNative", "menu m \"T\"\n    back m \"B\"\n    A \"x\" NATIVE launch\n", 3, "launch is none"},
         BadDeclaration{"FieldWithoutALayoutCode", "field_menu m \"T\"\n    back m \"B\"\n    A \"x\" HITE TOGGLE\n", 3,

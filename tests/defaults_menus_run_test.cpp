@@ -342,10 +342,32 @@ TEST_F(DefaultsMenus, AFileNameItemCaptionsTheCurrentName) {
     }
 }
 
-TEST_F(DefaultsMenus, TheFunctionKeyLabelsItemIsATool) {
-    const InstallerRun r = run(std::string(kEditingScreen) + " H", {"QX"});
-    EXPECT_EQ(r.status, 3) << r.errors;
-    EXPECT_TRUE(r.shows("not yet available")) << r.screen;
+// Item H switches the function key labels: a count of 0 is OFF and turns
+// into the default 2; any other count is ON and turns into 0. Only the count
+// byte changes, never the label lines after it.
+TEST_F(DefaultsMenus, TheFunctionKeyLabelsItemSwitchesTheCount) {
+    constexpr std::uint16_t kFunlab = 0x0D19;
+    struct Case {
+        std::uint8_t before;
+        const char* answers;
+        std::uint8_t after;
+    };
+    const Case cases[] = {
+        {2, "Y", 0}, {0, "Y", 2}, {3, "Y Y", 2}, {2, "N", 2}, {0, "N", 0},
+    };
+    for (const Case& c : cases) {
+        Bytes start = program;
+        start[at(kFunlab)] = c.before;
+        disk.write("QX.EXE", start);
+        std::string keys = kEditingScreen;
+        for (const char* a = c.answers; *a; ++a)
+            if (*a != ' ') keys += std::string(" H ") + *a;
+        const InstallerRun r = run(keys + " ^X N", {"QX"});
+        ASSERT_EQ(r.status, 0) << r.errors << r.screen;
+        Bytes expected = start;
+        expected[at(kFunlab)] = c.after;
+        EXPECT_EQ(disk.read("QX.EXE"), expected) << "count " << int(c.before) << ", answers " << c.answers;
+    }
 }
 
 TEST_F(DefaultsMenus, SpellChecksTurnedOffForGood) {

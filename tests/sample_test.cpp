@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,6 +169,107 @@ TEST(SampleProgram, AFailedWriteIsStatus1AndLeavesADeviceAlone) {
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.errors.empty());
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// --- printer overlays -------------------------------------------------------------
+
+struct OverlayGroup {
+    std::vector<std::string> names;
+    Bytes name_bytes;  // the two bytes behind each name, in order
+    unsigned length = 0;
+    std::size_t start_record = 0;
+};
+
+// The driver groups of an overlay's directory, read from record 1 on, and
+// the first code record.
+std::vector<OverlayGroup> overlay_directory(const Bytes& file, std::size_t& first_code_record) {
+    std::vector<OverlayGroup> groups;
+    std::size_t at = 128;
+    std::size_t start = 0;
+    while (file.at(at) != 0) {
+        OverlayGroup group;
+        while (file.at(at) != 0) {
+            group.names.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 6));
+            group.name_bytes.push_back(file.at(at + 6));
+            group.name_bytes.push_back(file.at(at + 7));
+            at += 8;
+        }
+        group.length = word_at(file, at + 1);
+        group.start_record = start;
+        start += (group.length + 127) / 128;
+        at += 3;
+        groups.push_back(group);
+    }
+    first_code_record = at / 128 + 1;
+    for (OverlayGroup& group : groups) group.start_record += first_code_record;
+    return groups;
+}
+
+struct OverlayCase {
+    std::string groups_argument;  // empty: the default
+    int groups;
+    std::size_t names;
+};
+
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.groups << " groups"; }
+
+class SampleOverlay : public ::testing::TestWithParam<OverlayCase> {};
+
+TEST_P(SampleOverlay, HasItsGroupsNamesAndCodeInTheOverlayFormat) {
+    const TempFolder folder;
+    std::vector<std::string> arguments{"overlay", folder.file("QXPRINT.OVR")};
+    if (!GetParam().groups_argument.empty()) arguments.push_back(GetParam().groups_argument);
+    const ToolRun run = qx::testing::run_tool("qxsample", arguments, folder);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Bytes file = folder.read("QXPRINT.OVR");
+    ASSERT_EQ(file.size() % 128, 0u);
+
+    std::size_t first_code_record = 0;
+    const std::vector<OverlayGroup> groups = overlay_directory(file, first_code_record);
+    ASSERT_EQ(groups.size(), static_cast<std::size_t>(GetParam().groups));
+    std::size_t names = 0;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const OverlayGroup& group = groups[k];
+        const int g = static_cast<int>(k) + 1;
+        const std::string gg = std::to_string(100 + g).substr(1);
+        std::vector<std::string> expected_names;
+        for (int n = 0; n < (g - 1) % 3 + 1; ++n) expected_names.push_back("DRV" + gg + std::string(1, char('A' + n)));
+        EXPECT_EQ(group.names, expected_names);
+        names += group.names.size();
+        EXPECT_EQ(group.length, static_cast<unsigned>(100 * g + 28));
+        // Every code byte of the group is g; the last group's padding is zeros.
+        const std::size_t from = group.start_record * 128;
+        const std::size_t code_end = k + 1 == groups.size() ? from + group.length : from + (group.length + 127) / 128 * 128;
+        ASSERT_LE(code_end, file.size());
+        EXPECT_EQ(std::count(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(code_end), g),
+                  static_cast<std::ptrdiff_t>(code_end - from)) << g;
+        if (k + 1 == groups.size()) {
+            EXPECT_EQ(file.size(), (code_end + 127) / 128 * 128);
+            EXPECT_EQ(std::count(file.begin() + static_cast<std::ptrdiff_t>(code_end), file.end(), 0),
+                      static_cast<std::ptrdiff_t>(file.size() - code_end));
+        }
+    }
+    EXPECT_EQ(names, GetParam().names);
+    // The directory's end byte is followed by zeros to its record's end.
+    const std::size_t directory_end = first_code_record * 128;
+    EXPECT_EQ(file.at(directory_end - 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SampleOverlay,
+                         ::testing::Values(OverlayCase{"", 8, 15}, OverlayCase{"1", 1, 1}, OverlayCase{"49", 49, 97},
+                                           OverlayCase{"50", 50, 99}, OverlayCase{"99", 99, 198}),
+                         [](const ::testing::TestParamInfo<OverlayCase>& case_info) {
+                             return "Groups" + std::to_string(case_info.param.groups);
+                         });
+
+TEST(SampleOverlay, IsRefusedWithStatus2ForAGroupCountOutside1To99) {
+    for (const std::string groups : {"0", "100", "", "-1", "8x", "0x10", "999"}) {
+        const TempFolder folder;
+        const ToolRun run = qx::testing::run_tool("qxsample", {"overlay", folder.file("QXPRINT.OVR"), groups}, folder);
+        EXPECT_EQ(run.status, 2) << groups;
+        EXPECT_FALSE(run.errors.empty()) << groups;
+        EXPECT_FALSE(folder.exists("QXPRINT.OVR")) << groups;
+    }
 }
 
 }  // namespace

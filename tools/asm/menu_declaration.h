@@ -35,6 +35,13 @@ struct MenuFrame {
     std::vector<Token> value_column;
 };
 
+// One pair of a preset's PATCHLIST: the address and the raw items of the
+// counted string written there.
+struct PatchPair {
+    std::vector<Token> address;
+    std::vector<Token> bytes;
+};
+
 struct MenuItem {
     SourcePlace place;
     char key = 0;                 // 0: a line of text without a key
@@ -43,7 +50,11 @@ struct MenuItem {
     std::vector<Token> address;   // a letter's item address
     std::optional<Token> target;  // the key goes straight there
     std::vector<Token> action;    // or runs this instruction, then comes back
+    std::vector<PatchPair> patches;  // the pairs of a PATCHLIST action
 };
+
+// An item keyed by a letter, A to Z.
+inline bool is_lettered(const MenuItem& item) { return item.key >= 'A' && item.key <= 'Z'; }
 
 struct MenuDeclaration {
     MenuKind kind = MenuKind::menu;
@@ -58,6 +69,7 @@ struct MenuDeclaration {
     std::vector<Token> intro;
     std::vector<Token> entry;  // an instruction run on every entry, before the screen
     std::vector<Token> columns;
+    std::optional<Token> two_columns;  // the column of the second half of the lettered items
     bool address = false;
     bool skip = true;
     std::vector<MenuItem> items;

@@ -1,5 +1,6 @@
 #include "tools/asm/menu_declaration_reader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "script/opcodes.h"
@@ -46,6 +47,7 @@ public:
         menu_.script_lines.assign(directive.lines.begin() + static_cast<std::ptrdiff_t>(at), directive.lines.end());
         if (options_.count("back") == 0) fail(menu_.name.place, what() + " needs its line `back TARGET \"text\"`");
         for (const SourceLine& line : item_lines) read_item(line);
+        if (menu_.two_columns) check_lettered_items_together();
         return good_;
     }
 
@@ -68,6 +70,19 @@ private:
         menu_.name = tokens[1];
         menu_.title = tokens[2];
         return true;
+    }
+
+    // The lettered items of a menu in two columns are one block: nothing
+    // may stand between them.
+    void check_lettered_items_together() {
+        const auto lettered = [](const MenuItem& item) { return is_lettered(item); };
+        const auto first = std::find_if(menu_.items.begin(), menu_.items.end(), lettered);
+        const auto last = std::find_if(menu_.items.rbegin(), menu_.items.rend(), lettered);
+        if (first == menu_.items.end()) return fail(menu_.two_columns->place, "two_columns needs items keyed A, B, ...");
+        for (auto item = first; item != last.base(); ++item)
+            if (!lettered(*item))
+                return fail(item->place, "the lettered items that two_columns lays out stand together; this line "
+                                         "comes between them");
     }
 
     bool is_item_line(const SourceLine& line) const {
@@ -118,6 +133,10 @@ private:
                                                             tokens.peek().kind == Token::Kind::number);
                 if (is_name(item, "PRINTTGT") && !addressed)
                     fail(item.place, "PRINTTGT in an intro needs the address of the text it prints");
+                if (is_name(item, "SETPTR") && !addressed)
+                    fail(item.place, "SETPTR in an intro needs the address it points the patch pointer at");
+                if (is_name(item, "NATIVE") && (tokens.at_end() || tokens.peek().kind != Token::Kind::name))
+                    fail(item.place, "NATIVE in an intro needs the name of the routine it runs");
             }
         } else if (option.text == "entry") {
             if (!first_time(option)) return;
@@ -131,6 +150,10 @@ private:
             if (!tokens.at_end() || menu_.columns.empty() || (one_column && menu_.columns.size() != 1))
                 fail(option.place, one_column ? "columns takes the one column of the values: columns N"
                                               : "columns takes the columns of the names an item leads to: columns N...");
+        } else if (option.text == "two_columns") {
+            if (!first_time(option)) return;
+            if (menu_.kind != MenuKind::menu) return fail(option.place, "two_columns is for a menu, not a " + menu_.keyword.text);
+            one(Token::Kind::number, menu_.two_columns, "two_columns COL");
         } else if (option.text == "address") {
             if (!first_time(option)) return;
             if (letters) fail(option.place, "a letter menu always has its \"=\" line; address is for the other menus");
@@ -146,8 +169,8 @@ private:
             if (first_time(option)) one(Token::Kind::name, menu_.after_edit, "after_edit TARGET");
         } else {
             return fail(option.place, "unknown line " + option.text + " in " + what() +
-                                          " (options: help, back, intro, entry, columns, address, noskip, after_wrong_key, "
-                                          "after_edit; items begin with their key)");
+                                          " (options: help, back, intro, entry, columns, two_columns, address, "
+                                          "noskip, after_wrong_key, after_edit; items begin with their key)");
         }
     }
 
@@ -273,6 +296,10 @@ private:
             return false;
         }
         const Token& word = tokens.take();
+        if (word.text == "PATCHLIST" && field.empty()) {
+            item.action.push_back(word);
+            return read_patch_pairs(key, tokens, item);
+        }
         if (word.text == "NATIVE") {
             item.action.push_back(word);
             if (!tokens.at_end()) item.action.push_back(tokens.take());
@@ -290,6 +317,38 @@ private:
             return true;
         }
         item.target = word;
+        return true;
+    }
+
+    // PATCHLIST ADDRESS ( RAW... ) ...: each pair's counted string given by
+    // its raw items, as a `counted` directive takes them.
+    bool read_patch_pairs(const Token& key, TokenStream& tokens, MenuItem& item) {
+        const std::string form = "the pairs of item " + key.text + "'s PATCHLIST are ADDRESS ( RAW... )";
+        while (!tokens.at_end() && tokens.peek().kind != Token::Kind::string) {
+            PatchPair pair;
+            const SourcePlace place = tokens.peek().place;
+            pair.address = take_address(tokens);
+            if (pair.address.empty()) {
+                fail(place, form + ", not " + describe(tokens.peek()));
+                return false;
+            }
+            if (tokens.at_end() || !is_sign(tokens.peek(), '(')) {
+                fail(place, form + "; the address " + written(pair.address) + " lacks its ( RAW... )");
+                return false;
+            }
+            tokens.take();
+            while (!tokens.at_end() && !is_sign(tokens.peek(), ')')) pair.bytes.push_back(tokens.take());
+            if (tokens.at_end()) {
+                fail(place, form + "; this pair lacks its closing )");
+                return false;
+            }
+            tokens.take();
+            item.patches.push_back(std::move(pair));
+        }
+        if (item.patches.empty()) {
+            fail(item.action.front().place, form + "; it has none");
+            return false;
+        }
         return true;
     }
 

@@ -48,6 +48,15 @@ public:
             text.lines.front().indented = false;
             directives.push_back(std::move(text));
         }
+        for (const MenuItem& item : menu_.items)
+            for (std::size_t i = 0; i < item.patches.size(); ++i) {
+                Directive counted;
+                std::vector<Token> tokens{name_token("counted", item.place), name_token(patch_label(item, i), item.place)};
+                tokens.insert(tokens.end(), item.patches[i].bytes.begin(), item.patches[i].bytes.end());
+                counted.lines.push_back(line_of(item.place, std::move(tokens)));
+                counted.lines.front().indented = false;
+                directives.push_back(std::move(counted));
+            }
         return directives;
     }
 
@@ -61,6 +70,11 @@ private:
         return label;
     }
 
+    // The counted string of pair `i` of an item's PATCHLIST.
+    std::string patch_label(const MenuItem& item, std::size_t i) const {
+        return stanza_name(name(), item.key).append("_").append(std::to_string(i + 1));
+    }
+
     Token key_line_text(char key, const Token& text) const {
         return string_token(std::string(1, key) + std::string(kKeyGap) + text.text, text.place);
     }
@@ -69,25 +83,40 @@ private:
         to.push_back(name_token("NEWLINE", at_));
     }
 
-    // The screen: the title, what the intro shows (split at each PRINTTGT,
-    // which the script runs between the texts), the items and the frame.
+    // The screen: the title, what the intro shows (split at its
+    // instructions, PRINTTGT, SETPTR and NATIVE, which the script runs
+    // between the texts), the items and the frame.
     void build_texts() {
         texts_.push_back({name_token("CLS", at_), menu_.title, name_token("NEWLINE", at_), name_token("NEWLINE", at_)});
+        steps_.emplace_back();
         TokenStream intro(menu_.intro);
+        bool after_step = false;
         while (!intro.at_end()) {
             const Token& token = intro.take();
-            if (is_name(token, "PRINTTGT")) {
-                printed_targets_.push_back(take_address(intro));  // the reader saw that one follows
-                texts_.emplace_back();
+            if (is_name(token, "PRINTTGT") || is_name(token, "SETPTR") || is_name(token, "NATIVE")) {
+                std::vector<Token> step{token};
+                if (is_name(token, "NATIVE")) step.push_back(intro.take());  // the reader saw that one follows
+                else for (const Token& address : take_address(intro)) step.push_back(address);
+                steps_.back().push_back(std::move(step));
+                after_step = true;
                 continue;
             }
+            if (after_step) start_text();
+            after_step = false;
             texts_.back().push_back(token);
         }
+        if (after_step) start_text();
         std::vector<Token>& body = texts_.back();
         if (menu_.skip) body.push_back(name_token("SKIPIFKEY", at_));
+        std::vector<const MenuItem*> lettered;
+        for (const MenuItem& item : menu_.items)
+            if (is_lettered(item)) lettered.push_back(&item);
         for (const MenuItem& item : menu_.items) {
-            if (item.key != 0) body.push_back(string_token(std::string(1, item.key) + std::string(kKeyGap), item.place));
-            body.insert(body.end(), item.shown.begin(), item.shown.end());
+            if (menu_.two_columns && is_lettered(item)) {
+                if (&item == lettered.front()) add_two_columns(body, lettered);
+                continue;
+            }
+            add_item(body, item);
             body.push_back(name_token("NEWLINE", item.place));
         }
         if (menu_.address && address_line_) add_line(body, {key_line_text(kAddressKey, *address_line_)});
@@ -97,6 +126,31 @@ private:
         if (menu_.help && help_line_) add_line(body, {key_line_text(kHelpKey, *help_line_)});
         if (menu_.skip) body.push_back(name_token("RESUME", at_));
         body.insert(body.end(), prompt_.begin(), prompt_.end());
+    }
+
+    void start_text() {
+        texts_.emplace_back();
+        steps_.emplace_back();
+    }
+
+    void add_item(std::vector<Token>& body, const MenuItem& item) const {
+        if (item.key != 0) body.push_back(string_token(std::string(1, item.key) + std::string(kKeyGap), item.place));
+        body.insert(body.end(), item.shown.begin(), item.shown.end());
+    }
+
+    // The first half of the items (the larger one) down the left, the rest
+    // beside them from the second column on.
+    void add_two_columns(std::vector<Token>& body, const std::vector<const MenuItem*>& items) const {
+        const std::size_t rows = (items.size() + 1) / 2;
+        for (std::size_t row = 0; row < rows; ++row) {
+            add_item(body, *items[row]);
+            if (row + rows < items.size()) {
+                body.push_back(name_token("PADTO", items[row + rows]->place));
+                body.push_back(*menu_.two_columns);
+                add_item(body, *items[row + rows]);
+            }
+            body.push_back(name_token("NEWLINE", items[row]->place));
+        }
     }
 
     void instruction(Directive& script, std::vector<Token> tokens, SourcePlace place) const {
@@ -119,11 +173,7 @@ private:
         if (!menu_.entry.empty()) instruction(script, menu_.entry, menu_.entry.front().place);
         for (std::size_t i = 0; i < texts_.size(); ++i) {
             instruction(script, {name_token("PRINT", at_), name_token(text_label(i), at_)}, at_);
-            if (i < printed_targets_.size()) {
-                std::vector<Token> print_target{name_token("PRINTTGT", at_)};
-                print_target.insert(print_target.end(), printed_targets_[i].begin(), printed_targets_[i].end());
-                instruction(script, std::move(print_target), at_);
-            }
+            for (const std::vector<Token>& step : steps_[i]) instruction(script, step, at_);
         }
         const Token self = name_token(name(), at_);
         if (letters()) {
@@ -157,6 +207,12 @@ private:
             if (item.action.empty()) continue;
             label(script, stanza_name(name(), item.key), item.place);
             instruction(script, item.action, item.place);
+            for (std::size_t i = 0; i < item.patches.size(); ++i) {
+                std::vector<Token> pair = item.patches[i].address;
+                pair.push_back(name_token(patch_label(item, i), item.place));
+                instruction(script, std::move(pair), item.place);
+            }
+            if (!item.patches.empty()) instruction(script, {name_token("end", item.place)}, item.place);
             instruction(script, {name_token("GOTO", item.place), self}, item.place);
         }
         script.lines.insert(script.lines.end(), menu_.script_lines.begin(), menu_.script_lines.end());
@@ -186,7 +242,7 @@ private:
     Token wrong_key_;
     SourcePlace at_;
     std::vector<std::vector<Token>> texts_;
-    std::vector<std::vector<Token>> printed_targets_;
+    std::vector<std::vector<std::vector<Token>>> steps_;  // the intro's instructions after each text
 };
 
 }  // namespace
