@@ -126,7 +126,8 @@ public:
         mode_t mode = 0666 & ~current_umask();
         target_existed_ = ::stat(target_->c_str(), &existing) == 0;
         if (target_existed_) mode = existing.st_mode & 07777;
-        const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
+        const bool written =
+            ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
         const int error = errno;
         const bool committed = written && files_.commit_host_file(descriptor, target_name());
         if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
@@ -228,7 +229,8 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faul
     if (options.output_name) {
         output = output_name(*options.output_name);
         if (!output) {
-            return failed(HostError{"--output " + *options.output_name + ": not a DOS name a file can be created under"});
+            return failed(
+                HostError{"--output " + *options.output_name + ": not a DOS name a file can be created under"});
         }
     }
     if (options.save_file && *options.save_file != "-") {

@@ -48,10 +48,8 @@ std::optional<std::uint16_t> term_value(Term term) {
 
 std::optional<std::uint16_t> combine(std::uint16_t running, std::uint8_t op, std::uint16_t term) {
     switch (op) {
-    case '-':
-        return static_cast<std::uint16_t>(running - term);
-    case '*':
-        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(running) * term);
+    case '-': return static_cast<std::uint16_t>(running - term);
+    case '*': return static_cast<std::uint16_t>(static_cast<std::uint32_t>(running) * term);
     case '/': {
         // The running value counts as unsigned, the divisor as signed.
         const std::int32_t divisor = static_cast<std::int16_t>(term);
@@ -60,8 +58,7 @@ std::optional<std::uint16_t> combine(std::uint16_t running, std::uint8_t op, std
         if (quotient < -32768 || quotient > 32767) return std::nullopt;
         return static_cast<std::uint16_t>(quotient);
     }
-    default:
-        return static_cast<std::uint16_t>(running + term);
+    default: return static_cast<std::uint16_t>(running + term);
     }
 }
 

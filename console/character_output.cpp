@@ -25,8 +25,7 @@ void Console::character_output(std::uint8_t c) { output_byte(c, 0); }
 void Console::output_byte(std::uint8_t c, int depth) {
     if (c >= 0x80) {
         const std::uint8_t* fragment = data_.words.fragment(c);
-        const bool self_printing =
-            fragment < data_.words.space.data() + data_.words.space.size() && *fragment == c;
+        const bool self_printing = fragment < data_.words.space.data() + data_.words.space.size() && *fragment == c;
         if (!self_printing) {
             expand_token(c, depth);
             return;
@@ -50,8 +49,7 @@ void Console::output_byte(std::uint8_t c, int depth) {
         pause_check();
         return;
     case kNewlineCode:
-        if (!state_.output_suppressed && state_.line_delay != 0)
-            pc_.front_end.busy_wait(state_.line_delay, pc_.screen);
+        if (!state_.output_suppressed && state_.line_delay != 0) pc_.front_end.busy_wait(state_.line_delay, pc_.screen);
         state_.output_column = 0;
         write(kCarriageReturn);
         write(kLineFeed);

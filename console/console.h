@@ -45,8 +45,7 @@ struct ConsoleData {
 
 class Console {
 public:
-    Console(platform::Pc& pc, ConsoleState& state, const ConsoleData& data)
-        : pc_(pc), state_(state), data_(data) {}
+    Console(platform::Pc& pc, ConsoleState& state, const ConsoleData& data) : pc_(pc), state_(state), data_(data) {}
 
     // --- output ---
     void character_output(std::uint8_t c);

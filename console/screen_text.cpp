@@ -16,7 +16,8 @@ constexpr int kFileNameWidth = 14;
 constexpr std::array<std::int8_t, 256> kOperandBytes = [] {
     std::array<std::int8_t, 256> table{};
     for (int code = 0; code < 256; ++code)
-        table[static_cast<std::size_t>(code)] = static_cast<std::int8_t>(layout_operand_bytes(static_cast<std::uint8_t>(code)));
+        table[static_cast<std::size_t>(code)] =
+            static_cast<std::int8_t>(layout_operand_bytes(static_cast<std::uint8_t>(code)));
     return table;
 }();
 
@@ -60,16 +61,11 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
         }
         if (bytes.size() - i < static_cast<std::size_t>(operands)) break;  // cut off: the text ends
         const std::uint8_t first = operands > 0 ? bytes[i] : 0;
-        const std::uint16_t word =
-            operands >= 2 ? static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8) : 0;
+        const std::uint16_t word = operands >= 2 ? static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8) : 0;
         i += static_cast<std::size_t>(operands);
         switch (code) {
-        case layout::PADTO:
-            fill_to(first, ' ');
-            break;
-        case layout::DOTSTO:
-            fill_to(first, '.');
-            break;
+        case layout::PADTO: fill_to(first, ' '); break;
+        case layout::DOTSTO: fill_to(first, '.'); break;
         case layout::HEXNUM:
             hex_byte(static_cast<std::uint8_t>(word >> 8));
             hex_byte(static_cast<std::uint8_t>(word));
@@ -91,26 +87,16 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
             }
             break;
         }
-        case layout::ONOFF:
-            print_word_value(image_byte(word) != 0x00);
-            break;
-        case layout::ONOFF90:
-            print_word_value(image_byte(word) != 0x90);
-            break;
-        case layout::ONOFF0C:
-            print_word_value(image_byte(word) != 0x0C);
-            break;
-        case layout::ONOFF01:
-            print_word_value(image_byte(word) != 0x01);
-            break;
+        case layout::ONOFF: print_word_value(image_byte(word) != 0x00); break;
+        case layout::ONOFF90: print_word_value(image_byte(word) != 0x90); break;
+        case layout::ONOFF0C: print_word_value(image_byte(word) != 0x0C); break;
+        case layout::ONOFF01: print_word_value(image_byte(word) != 0x01); break;
         case layout::BITVAL: {
             const std::uint16_t address = static_cast<std::uint16_t>(bytes[i - 2] | bytes[i - 1] << 8);
             print_word_value((image_byte(address) & first) != 0);
             break;
         }
-        case layout::BYTEVAL:
-            print_padded(decimal(image_byte(word)), kValueWidth);
-            break;
+        case layout::BYTEVAL: print_padded(decimal(image_byte(word)), kValueWidth); break;
         case layout::WORDVAL:
             print_padded(decimal(static_cast<std::uint16_t>(image_byte(word) | image_byte(word, 1u) << 8)),
                          kValueWidth);
@@ -129,14 +115,9 @@ void Console::print_text(std::span<const std::uint8_t> bytes) {
             character_output(' ');
             character_output(' ');
             break;
-        case layout::SKIPIFKEY:
-            state_.output_suppressed = key_waiting();
-            break;
-        case layout::RESUME:
-            state_.output_suppressed = false;
-            break;
-        default:
-            break;
+        case layout::SKIPIFKEY: state_.output_suppressed = key_waiting(); break;
+        case layout::RESUME: state_.output_suppressed = false; break;
+        default: break;
         }
     }
     state_.output_suppressed = false;

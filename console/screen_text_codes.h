@@ -72,7 +72,8 @@ constexpr int layout_operand_bytes(std::uint8_t code) {
     for (const LayoutCodeInfo& info : kLayoutCodes) {
         if (info.code != code) continue;
         int bytes = 0;
-        for (int i = 0; i < info.operand_count; ++i) bytes += layout_operand_size(info.operands[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < info.operand_count; ++i)
+            bytes += layout_operand_size(info.operands[static_cast<std::size_t>(i)]);
         return bytes;
     }
     return -1;

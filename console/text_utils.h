@@ -7,7 +7,9 @@
 namespace qx::console {
 
 // Only a to z change.
-constexpr std::uint8_t capitalise(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c; }
+constexpr std::uint8_t capitalise(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c;
+}
 
 void capitalise_in_place(std::span<std::uint8_t> bytes);
 

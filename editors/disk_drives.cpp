@@ -88,7 +88,8 @@ private:
             if (!letter) break;
             console_.print(data::pos::drives_removable_question);
             const bool removable = console_.yes_no();
-            list_[static_cast<std::size_t>(count)] = removable ? *letter : static_cast<std::uint8_t>(*letter | kFixedBit);
+            list_[static_cast<std::size_t>(count)] =
+                removable ? *letter : static_cast<std::uint8_t>(*letter | kFixedBit);
             ++count;
             list_[static_cast<std::size_t>(count)] = 0;
         }

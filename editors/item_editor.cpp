@@ -84,10 +84,8 @@ private:
                 --index;
                 image_[row + index] = row_copy[index];
                 break;
-            case EntryKind::leave:
-                return RowEnd::leave;
-            case EntryKind::restart:
-                return RowEnd::restart;
+            case EntryKind::leave: return RowEnd::leave;
+            case EntryKind::restart: return RowEnd::restart;
             }
         }
         print_characters(row);

@@ -83,7 +83,8 @@ void edit_tab_list(script::Machine& m, TabList which) {
     const NewTabList entered = enter_columns(console, room);
 
     // From here on nothing is read from the keyboard: the store is whole.
-    const auto new_columns = std::span<const std::uint8_t>(entered.columns).first(static_cast<std::size_t>(entered.count));
+    const auto new_columns =
+        std::span<const std::uint8_t>(entered.columns).first(static_cast<std::size_t>(entered.count));
     if (regular) {
         std::array<std::uint8_t, kSlots> decimals{};
         std::copy_n(columns.begin() + regular_count, decimal_count, decimals.begin());

@@ -52,18 +52,10 @@ void auto_patcher(script::Machine& m, run::ToolFiles& state) {
     const PatchRun result = apply_patch_text(source, work_buffer, m.image(), pointer, console.line(), dots);
     m.patch_pointer() = userarea::ImageOffset{pointer};
     switch (result.status) {
-    case PatchRunStatus::complete:
-        wait_for_key(data::pos::patching_complete);
-        return;
-    case PatchRunStatus::read_failed:
-        wait_for_key(data::pos::patch_read_error);
-        return;
-    case PatchRunStatus::syntax_error:
-        wait_for_key(data::pos::patch_syntax_error, &result.line);
-        return;
-    case PatchRunStatus::outside_image:
-        wait_for_key(data::pos::patch_outside_image, &result.line);
-        return;
+    case PatchRunStatus::complete: wait_for_key(data::pos::patching_complete); return;
+    case PatchRunStatus::read_failed: wait_for_key(data::pos::patch_read_error); return;
+    case PatchRunStatus::syntax_error: wait_for_key(data::pos::patch_syntax_error, &result.line); return;
+    case PatchRunStatus::outside_image: wait_for_key(data::pos::patch_outside_image, &result.line); return;
     }
 }
 

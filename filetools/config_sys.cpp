@@ -55,12 +55,9 @@ Outcome check_open_file(DosFiles& files, FileHandle handle, std::span<std::uint8
     if (!read || *read >= buffer.size()) return Outcome::not_checked;
     const FilesUpdate update = update_files_statement(buffer, *read);
     switch (update.check) {
-    case FilesCheck::correct:
-        return Outcome::already_correct;
-    case FilesCheck::too_long:
-        return Outcome::not_checked;
-    case FilesCheck::updated:
-        break;
+    case FilesCheck::correct: return Outcome::already_correct;
+    case FilesCheck::too_long: return Outcome::not_checked;
+    case FilesCheck::updated: break;
     }
     // The file is not shortened: a text that became shorter leaves the old
     // last bytes behind its Ctrl-Z.
@@ -81,14 +78,10 @@ Outcome check_file(DosFiles& files, std::string_view path, std::span<std::uint8_
 
 std::uint16_t message_of(Outcome outcome) {
     switch (outcome) {
-    case Outcome::already_correct:
-        return data::pos::config_already_correct;
-    case Outcome::changed:
-        return data::pos::config_changed;
-    case Outcome::added:
-        return data::pos::config_added;
-    case Outcome::not_checked:
-        break;
+    case Outcome::already_correct: return data::pos::config_already_correct;
+    case Outcome::changed: return data::pos::config_changed;
+    case Outcome::added: return data::pos::config_added;
+    case Outcome::not_checked: break;
     }
     return data::pos::config_not_checked;
 }

@@ -22,14 +22,9 @@ PatchRun apply_patch_text(RecordSource& source, std::span<std::uint8_t, kPatchBl
         }
         if (!more) return run;
         switch (apply_patch_line(run.line, image, patch_pointer, scratch)) {
-        case PatchLineStatus::applied:
-            break;
-        case PatchLineStatus::syntax_error:
-            run.status = PatchRunStatus::syntax_error;
-            return run;
-        case PatchLineStatus::outside_image:
-            run.status = PatchRunStatus::outside_image;
-            return run;
+        case PatchLineStatus::applied: break;
+        case PatchLineStatus::syntax_error: run.status = PatchRunStatus::syntax_error; return run;
+        case PatchLineStatus::outside_image: run.status = PatchRunStatus::outside_image; return run;
         }
     }
 }

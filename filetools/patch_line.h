@@ -11,8 +11,8 @@ namespace qx::filetools {
 
 enum class PatchLineStatus : std::uint8_t {
     applied,
-    syntax_error,     // what the line wrote before its fault stays written
-    outside_image,    // its address or bytes leave the image buffer: nothing written
+    syntax_error,   // what the line wrote before its fault stays written
+    outside_image,  // its address or bytes leave the image buffer: nothing written
 };
 
 // Applies `line` at the address its USERADDR gives, or at `patch_pointer` (a

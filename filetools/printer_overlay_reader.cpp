@@ -31,8 +31,7 @@ constexpr std::uint32_t records_for(std::uint32_t bytes) {
 
 // Every start record fits its 16 bits: 98 groups of at most 65535 bytes
 // take at most 98 * 512 records, and the directory a few more.
-static_assert(kMaxDrivers * records_for(0xFFFF) + records_for(kMaxDrivers * (kNameEntrySize + 3) + 1) + 1 <
-              0x10000);
+static_assert(kMaxDrivers * records_for(0xFFFF) + records_for(kMaxDrivers * (kNameEntrySize + 3) + 1) + 1 < 0x10000);
 
 }  // namespace
 

@@ -124,8 +124,7 @@ WriteResult copy_records(OverlayReader& reader, std::uint32_t from, std::uint32_
 
 // The kept groups' code in directory order; the last group of the old
 // overlay runs to its end.
-WriteResult copy_code(OverlayReader& reader, const DriverTable& table, std::uint32_t old_records,
-                      NewOverlay& out) {
+WriteResult copy_code(OverlayReader& reader, const DriverTable& table, std::uint32_t old_records, NewOverlay& out) {
     for (int entry = 0; entry < table.count(); ++entry) {
         if (!table.begins_group(entry) || !table.keep(entry)) continue;
         int next = entry + 1;

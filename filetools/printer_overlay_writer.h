@@ -15,12 +15,12 @@ namespace qx::filetools::overlay {
 
 enum class WriteResult : std::uint8_t {
     complete,
-    cannot_create,   // the temporary file
-    cannot_store,    // a write, the flush to the disk or the close of the temporary file failed
-    cannot_read,     // a record of the old overlay failed on the second reading
-    bad_overlay,     // the directory is not what it was on the first reading
-    not_renamed,     // a rename failed; the old overlay is back under its own name
-    renamed_halfway, // the old overlay is the BAK file, the new one still the $$$ file
+    cannot_create,        // the temporary file
+    cannot_store,         // a write, the flush to the disk or the close of the temporary file failed
+    cannot_read,          // a record of the old overlay failed on the second reading
+    bad_overlay,          // the directory is not what it was on the first reading
+    not_renamed,          // a rename failed; the old overlay is back under its own name
+    renamed_halfway,      // the old overlay is the BAK file, the new one still the $$$ file
     names_not_committed,  // both renamed, but the folder could not be flushed to the disk
 };
 

@@ -28,8 +28,8 @@ SaveStatus save_typed_items(script::Machine& m, PatchTextWriter& writer) {
         // The name is the equation as the evaluator left it: upper case,
         // without blanks.
         const std::span<const std::uint8_t> text = line.text_area();
-        const std::span<const std::uint8_t> name = text.first(
-            static_cast<std::size_t>(std::find(text.begin(), text.end(), std::uint8_t{0}) - text.begin()));
+        const std::span<const std::uint8_t> name =
+            text.first(static_cast<std::size_t>(std::find(text.begin(), text.end(), std::uint8_t{0}) - text.begin()));
         const SaveStatus status = write_item(writer, name, address.value, m.image());
         if (status == SaveStatus::past_user_area) {
             console.print(data::pos::save_past_user_area);

@@ -21,9 +21,7 @@ public:
     static std::size_t position(std::uint16_t address) {
         return userarea::image_offset(userarea::UserAddress{address}).value;
     }
-    bool holds(std::uint16_t address, std::size_t length) const {
-        return position(address) + length <= image_.size();
-    }
+    bool holds(std::uint16_t address, std::size_t length) const { return position(address) + length <= image_.size(); }
     // The bytes from `address` on; empty when they are not all held.
     std::span<const std::uint8_t> bytes(std::uint16_t address, std::size_t length) const {
         if (!holds(address, length)) return {};

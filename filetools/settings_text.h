@@ -12,9 +12,9 @@ namespace qx::filetools {
 
 enum class SaveStatus : std::uint8_t {
     written,
-    write_failed,   // a record could not be written
-    outside_image,  // a link or label-line address leads outside the image buffer, or the table never ends
-    past_user_area, // an item at or past 0x0E4A, the end of the user area
+    write_failed,    // a record could not be written
+    outside_image,   // a link or label-line address leads outside the image buffer, or the table never ends
+    past_user_area,  // an item at or past 0x0E4A, the end of the user area
 };
 
 // FUNDLY, the function-key table walked part by part along its links, the

@@ -35,7 +35,8 @@ class ToolFileGuard {
 public:
     enum class Left : bool { close, remove };
 
-    ToolFileGuard(run::RecordFiles& files, run::FileBlock& block, Left left) : files_(files), block_(block), left_(left) {}
+    ToolFileGuard(run::RecordFiles& files, run::FileBlock& block, Left left)
+        : files_(files), block_(block), left_(left) {}
     ~ToolFileGuard() {
         if (!block_.open) return;
         if (left_ == Left::remove) files_.remove(block_);

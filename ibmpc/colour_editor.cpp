@@ -53,16 +53,12 @@ public:
                 continue;
             }
             switch (command_of(key)) {
-            case kEscape:
-                console_.clear_screen();
-                return;
+            case kEscape: console_.clear_screen(); return;
             case 'X':
                 pairs_.to_table(table_);
                 console_.clear_screen();
                 return;
-            case kCtrlC:
-                console_.clear_screen();
-                machine_.cancel();
+            case kCtrlC: console_.clear_screen(); machine_.cancel();
             default: break;
             }
         }
@@ -78,12 +74,16 @@ private:
             if (row_ < kShownKinds - 1) ++row_;
             break;
         case Move::left:
-            if (background_) background_ = false;
-            else if (row_ > 0) --row_, background_ = true;
+            if (background_)
+                background_ = false;
+            else if (row_ > 0)
+                --row_, background_ = true;
             break;
         case Move::right:
-            if (!background_) background_ = true;
-            else if (row_ < kShownKinds - 1) ++row_, background_ = false;
+            if (!background_)
+                background_ = true;
+            else if (row_ < kShownKinds - 1)
+                ++row_, background_ = false;
             break;
         case Move::none: break;
         }

@@ -27,9 +27,7 @@ public:
     // The normal-text attribute: the OR byte of the first pair.
     std::uint8_t base() const { return or_mask(0); }
     // The row's attribute: the base ANDed with its AND mask, ORed with its OR mask.
-    std::uint8_t attribute(int row) const {
-        return static_cast<std::uint8_t>((base() & and_mask(row)) | or_mask(row));
-    }
+    std::uint8_t attribute(int row) const { return static_cast<std::uint8_t>((base() & and_mask(row)) | or_mask(row)); }
 
     // Colour `colour` (0 to 7) as the row's character or background colour;
     // the other rows are then expressed against the new normal text.

@@ -52,16 +52,12 @@ public:
                 show_and_change();
                 draw_main_screen();
                 break;
-            case 'X':
-                console_.clear_screen();
-                return;
+            case 'X': console_.clear_screen(); return;
             case 'L':
                 labels_.set_count(labels_.count() == 0 ? kLabelsOn : 0);
                 draw_main_screen();
                 break;
-            case kCtrlC:
-                console_.clear_screen();
-                machine_.cancel();
+            case kCtrlC: console_.clear_screen(); machine_.cancel();
             default: break;
             }
         }
@@ -118,9 +114,12 @@ private:
             if (!line) continue;
             console_.move_to(row, 0);
             for (const std::uint8_t byte : *line) {
-                if (byte == kToNormalVideo) console_.set_attribute(kNormalVideo);
-                else if (byte == kToReverseVideo) console_.set_attribute(kReverseVideo);
-                else console_.put_char(byte);
+                if (byte == kToNormalVideo)
+                    console_.set_attribute(kNormalVideo);
+                else if (byte == kToReverseVideo)
+                    console_.set_attribute(kReverseVideo);
+                else
+                    console_.put_char(byte);
             }
             console_.set_attribute(kNormalVideo);
         }
@@ -170,7 +169,8 @@ private:
         int typed = 0;
         for (;;) {
             const KeyCode key = console_.read_key();
-            if (key == kEndKey) return std::span<const std::uint8_t>(definition_).first(static_cast<std::size_t>(typed));
+            if (key == kEndKey)
+                return std::span<const std::uint8_t>(definition_).first(static_cast<std::size_t>(typed));
             if (key == kDelKey) {
                 if (typed > 0) erase_behind(definition_[static_cast<std::size_t>(--typed)] < 0x20 ? 2 : 1);
                 continue;
@@ -205,8 +205,7 @@ private:
         console_.set_attribute(kReverseVideo);
         int line_number = field.label_line;
         int column = field.label_column;
-        while (edit_label_position(line_number, column)) {
-        }
+        while (edit_label_position(line_number, column)) {}
         console_.set_attribute(kNormalVideo);
     }
 

@@ -30,9 +30,7 @@ std::uint32_t clamp_to_fcb(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMaxFcbValue));
 }
 
-std::uint64_t record_offset(const Fcb& fcb) {
-    return static_cast<std::uint64_t>(fcb.random_record) * kRecordSize;
-}
+std::uint64_t record_offset(const Fcb& fcb) { return static_cast<std::uint64_t>(fcb.random_record) * kRecordSize; }
 
 // Random reads and writes leave the sequential position (a block of 128
 // records, a record in it) at the random record, as DOS does.
@@ -43,9 +41,7 @@ void follow_random_record(Fcb& fcb) {
     fcb.current_record = static_cast<std::uint8_t>(fcb.random_record % kRecordsPerBlock);
 }
 
-bool same_name(const FcbFileName& a, const FcbFileName& b) {
-    return a.name == b.name && a.type == b.type;
-}
+bool same_name(const FcbFileName& a, const FcbFileName& b) { return a.name == b.name && a.type == b.type; }
 
 // Renames without ever replacing an entry that is already there.
 bool rename_no_replace(const std::string& from, const std::string& to) {
@@ -59,9 +55,9 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 
 int open_flags(HandleAccess access) {
     switch (access) {
-        case HandleAccess::read: return O_RDONLY;
-        case HandleAccess::write: return O_WRONLY;
-        case HandleAccess::read_write: return O_RDWR;
+    case HandleAccess::read: return O_RDONLY;
+    case HandleAccess::write: return O_WRONLY;
+    case HandleAccess::read_write: return O_RDWR;
     }
     return O_RDONLY;
 }
@@ -144,9 +140,7 @@ struct DosFiles::Impl {
         return true;
     }
 
-    bool is_current_drive(std::uint8_t drive_byte) const {
-        return drive_byte == 0 || drive_byte == current_drive + 1;
-    }
+    bool is_current_drive(std::uint8_t drive_byte) const { return drive_byte == 0 || drive_byte == current_drive + 1; }
 
     // The folder of drive byte 0 (current), 1 (A) ... 16 (P); nullptr when
     // the drive has no disk. An empty folder name is no disk either: it would

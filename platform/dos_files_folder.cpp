@@ -24,9 +24,7 @@ bool is_regular_file(const std::string& path) {
 
 }  // namespace
 
-std::string path_in(const std::string& folder, const std::string& host_name) {
-    return folder + "/" + host_name;
-}
+std::string path_in(const std::string& folder, const std::string& host_name) { return folder + "/" + host_name; }
 
 std::optional<Entry> first_match(const std::string& folder, const FcbFileName& pattern) {
     const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));

@@ -70,7 +70,9 @@ bool is_writable(int descriptor) {
     return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
-bool make_empty(int descriptor) { return retry([&] { return ::ftruncate(descriptor, 0); }) == 0; }
+bool make_empty(int descriptor) {
+    return retry([&] { return ::ftruncate(descriptor, 0); }) == 0;
+}
 
 std::optional<std::uint64_t> size_of(int descriptor) {
     struct stat info {};
@@ -89,8 +91,7 @@ std::optional<std::size_t> read_at(int descriptor, std::span<std::uint8_t> buffe
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t count = retry([&] {
-            return ::pread(descriptor, buffer.data() + done, buffer.size() - done,
-                           static_cast<off_t>(offset + done));
+            return ::pread(descriptor, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
         });
         if (count < 0) return std::nullopt;
         if (count == 0) break;
@@ -102,8 +103,7 @@ std::optional<std::size_t> read_at(int descriptor, std::span<std::uint8_t> buffe
 std::optional<std::size_t> read_on(int descriptor, std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t count =
-            retry([&] { return ::read(descriptor, buffer.data() + done, buffer.size() - done); });
+        const ssize_t count = retry([&] { return ::read(descriptor, buffer.data() + done, buffer.size() - done); });
         if (count < 0) return std::nullopt;
         if (count == 0) break;
         done += static_cast<std::size_t>(count);
@@ -116,8 +116,7 @@ bool write_at(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t count = retry([&] {
-            return ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
-                            static_cast<off_t>(offset + done));
+            return ::pwrite(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         });
         if (count <= 0) return false;
         done += static_cast<std::size_t>(count);
@@ -128,15 +127,16 @@ bool write_at(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t
 bool write_on(int descriptor, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t count =
-            retry([&] { return ::write(descriptor, bytes.data() + done, bytes.size() - done); });
+        const ssize_t count = retry([&] { return ::write(descriptor, bytes.data() + done, bytes.size() - done); });
         if (count <= 0) return false;
         done += static_cast<std::size_t>(count);
     }
     return true;
 }
 
-bool sync_file(int descriptor) { return retry([&] { return ::fsync(descriptor); }) == 0; }
+bool sync_file(int descriptor) {
+    return retry([&] { return ::fsync(descriptor); }) == 0;
+}
 
 bool sync_folder(const std::string& folder) {
     const int descriptor = retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | kCommonFlags); });

@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::string_view kNamePunctuation = "$#&@!%()-{}'`_";
 
-std::uint8_t upper(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
+std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c; }
 
 // Copies `part` upper-cased into the blank-padded field; false when it is
 // empty (unless allowed), too long, or holds a character that is no name
@@ -21,8 +19,7 @@ bool fill_field(std::string_view part, std::span<std::uint8_t> field, bool may_b
     if (part.size() > field.size() || (part.empty() && !may_be_empty)) return false;
     if (!std::all_of(part.begin(), part.end(), is_name_char)) return false;
     std::fill(field.begin(), field.end(), std::uint8_t{' '});
-    std::transform(part.begin(), part.end(), field.begin(),
-                   [](char c) { return upper(static_cast<std::uint8_t>(c)); });
+    std::transform(part.begin(), part.end(), field.begin(), [](char c) { return upper(static_cast<std::uint8_t>(c)); });
     return true;
 }
 
@@ -63,14 +60,11 @@ std::optional<FcbFileName> from_host_name(std::string_view host_name) {
 }
 
 bool has_wildcard(const FcbFileName& name) {
-    return std::ranges::find(name.name, '?') != name.name.end() ||
-           std::ranges::find(name.type, '?') != name.type.end();
+    return std::ranges::find(name.name, '?') != name.name.end() || std::ranges::find(name.type, '?') != name.type.end();
 }
 
 bool matches(const FcbFileName& pattern, const FcbFileName& candidate) {
-    const auto same = [](std::uint8_t want, std::uint8_t have) {
-        return want == '?' || upper(want) == have;
-    };
+    const auto same = [](std::uint8_t want, std::uint8_t have) { return want == '?' || upper(want) == have; };
     return std::ranges::equal(pattern.name, candidate.name, same) &&
            std::ranges::equal(pattern.type, candidate.type, same);
 }

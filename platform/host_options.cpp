@@ -7,7 +7,9 @@ namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool is_host_option(std::string_view word) { return word.size() > 2 && word.starts_with("--") && is_ascii_letter(word[2]); }
+bool is_host_option(std::string_view word) {
+    return word.size() > 2 && word.starts_with("--") && is_ascii_letter(word[2]);
+}
 
 // A drive letter A to P in either case as a drive index (0 = A).
 std::optional<int> drive_index(char letter) {
@@ -58,9 +60,12 @@ private:
 
         if (name == "--help" || name == "--version" || name == "--attrs") {
             if (inline_value) return fail(std::string(name) + " takes no value");
-            if (name == "--help") options_.help = true;
-            else if (name == "--version") options_.version = true;
-            else options_.attributes = true;
+            if (name == "--help")
+                options_.help = true;
+            else if (name == "--version")
+                options_.version = true;
+            else
+                options_.attributes = true;
             return true;
         }
         if (name != "--drive" && name != "--current-drive" && name != "--keys" && name != "--screen" &&
@@ -88,9 +93,12 @@ private:
             slot = value;
             return true;
         }
-        if (name == "--keys") options_.key_file = value;
-        else if (name == "--screen") options_.screen_file = value;
-        else options_.trace_file = value;
+        if (name == "--keys")
+            options_.key_file = value;
+        else if (name == "--screen")
+            options_.screen_file = value;
+        else
+            options_.trace_file = value;
         return true;
     }
 
@@ -145,8 +153,9 @@ private:
         if (options_.output_name && options_.apply_files.empty())
             return fail("--output needs --apply: it names the copy that batch use writes");
         if (options_.key_file || options_.screen_file || options_.trace_file || options_.attributes)
-            return fail("--apply and --save run without a screen or keys: --keys, --screen, --trace and --attrs "
-                        "cannot go with them");
+            return fail(
+                "--apply and --save run without a screen or keys: --keys, --screen, --trace and --attrs "
+                "cannot go with them");
         if (options_.dos_words.empty()) return fail("--apply and --save need the program file's DOS name");
         if (options_.dos_words.size() > 1 || options_.dos_words[0].starts_with("-"))
             return fail("--apply and --save take the program file's DOS name alone, without DOS options");

@@ -27,10 +27,10 @@ struct HostOptions {
     bool help = false;                                                  // --help
     bool version = false;                                               // --version
     // Batch use: no screen, no keys.
-    std::vector<std::string> apply_files;  // --apply, in order ("-" is stdin)
-    std::optional<std::string> save_file;   // --save ("-" is stdout)
-    std::optional<std::string> output_name; // --output, a DOS name
-    std::vector<std::string> dos_words;  // what follows the host options
+    std::vector<std::string> apply_files;    // --apply, in order ("-" is stdin)
+    std::optional<std::string> save_file;    // --save ("-" is stdout)
+    std::optional<std::string> output_name;  // --output, a DOS name
+    std::vector<std::string> dos_words;      // what follows the host options
 };
 
 // Reads the words after the program's name. Only the form of the words is

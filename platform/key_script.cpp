@@ -61,11 +61,11 @@ constexpr KeyCode control_key(std::uint8_t character) {
     if (character == 0x00) return 0;
     if (character <= 0x1A) return make_key(kPrintableScanCodes['@' + character - 0x20], character);
     switch (character) {
-        case 0x1B: return make_key(0x1A, 0x1B);  // Ctrl+[
-        case 0x1C: return make_key(0x2B, 0x1C);  // Ctrl+backslash
-        case 0x1D: return make_key(0x1B, 0x1D);  // Ctrl+]
-        case 0x1E: return make_key(0x07, 0x1E);  // Ctrl+6
-        default: return make_key(0x0C, 0x1F);    // Ctrl+-
+    case 0x1B: return make_key(0x1A, 0x1B);  // Ctrl+[
+    case 0x1C: return make_key(0x2B, 0x1C);  // Ctrl+backslash
+    case 0x1D: return make_key(0x1B, 0x1D);  // Ctrl+]
+    case 0x1E: return make_key(0x07, 0x1E);  // Ctrl+6
+    default: return make_key(0x0C, 0x1F);    // Ctrl+-
     }
 }
 
@@ -119,10 +119,10 @@ std::optional<KeyCode> function_key(std::string_view word) {
     std::uint8_t first_scan = 0x3B;
     if (word.size() > 2 && word[1] == '-') {
         switch (word[0]) {
-            case 'S': first_scan = 0x54; break;
-            case 'C': first_scan = 0x5E; break;
-            case 'A': first_scan = 0x68; break;
-            default: return std::nullopt;
+        case 'S': first_scan = 0x54; break;
+        case 'C': first_scan = 0x5E; break;
+        case 'A': first_scan = 0x68; break;
+        default: return std::nullopt;
         }
         word.remove_prefix(2);
     }
@@ -233,8 +233,8 @@ public:
             read_word();
             if (word_ == "[") {
                 if (in_burst_) {
-                    fail("a burst cannot hold another burst (the burst opened at line " +
-                         std::to_string(burst_line_) + " is not closed)");
+                    fail("a burst cannot hold another burst (the burst opened at line " + std::to_string(burst_line_) +
+                         " is not closed)");
                     break;
                 }
                 in_burst_ = true;
@@ -282,8 +282,12 @@ private:
     // The next character of the input, or kEnd at its end. A failed read
     // (a stream buffer reports one by throwing) ends it as well, and is the
     // error whatever the parser makes of the end.
-    int peek() { return guarded([](std::streambuf& buffer) { return buffer.sgetc(); }); }
-    int get() { return guarded([](std::streambuf& buffer) { return buffer.sbumpc(); }); }
+    int peek() {
+        return guarded([](std::streambuf& buffer) { return buffer.sgetc(); });
+    }
+    int get() {
+        return guarded([](std::streambuf& buffer) { return buffer.sbumpc(); });
+    }
 
     template <typename Read>
     int guarded(Read read) {
@@ -319,8 +323,8 @@ private:
 
     void add_to_burst(KeyCode key, ScriptStep& step) {
         if (step.count == step.key_codes.size()) {
-            fail_at(burst_line_, "the burst opened here holds more than " + std::to_string(step.key_codes.size()) +
-                                     " keys");
+            fail_at(burst_line_,
+                    "the burst opened here holds more than " + std::to_string(step.key_codes.size()) + " keys");
             return;
         }
         step.key_codes[step.count++] = key;
@@ -486,9 +490,9 @@ std::optional<KeyScript> parse_key_script(std::string_view text, HostError& erro
     ScriptStep step;
     for (;;) {
         switch (reader.next(step)) {
-            case KeyScriptReader::Outcome::step: script.steps.push_back(step); break;
-            case KeyScriptReader::Outcome::end: return script;
-            case KeyScriptReader::Outcome::error: error.message = reader.error(); return std::nullopt;
+        case KeyScriptReader::Outcome::step: script.steps.push_back(step); break;
+        case KeyScriptReader::Outcome::end: return script;
+        case KeyScriptReader::Outcome::error: error.message = reader.error(); return std::nullopt;
         }
     }
 }

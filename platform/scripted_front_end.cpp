@@ -89,14 +89,14 @@ public:
             snapshot_failure(trace_);
             terminate_program(kHostErrorStatus);
         }
-        const KeyScriptReader::Outcome outcome = read_ahead_ ? *std::exchange(read_ahead_, std::nullopt)
-                                                             : script_.next(step_);
+        const KeyScriptReader::Outcome outcome =
+            read_ahead_ ? *std::exchange(read_ahead_, std::nullopt) : script_.next(step_);
         switch (outcome) {
-            case KeyScriptReader::Outcome::step: deliver_step(keyboard); return;
-            case KeyScriptReader::Outcome::end: terminate_program(3);
-            case KeyScriptReader::Outcome::error:
-                failures_.push_back(HostError{script_.message()});
-                terminate_program(kHostErrorStatus);
+        case KeyScriptReader::Outcome::step: deliver_step(keyboard); return;
+        case KeyScriptReader::Outcome::end: terminate_program(3);
+        case KeyScriptReader::Outcome::error:
+            failures_.push_back(HostError{script_.message()});
+            terminate_program(kHostErrorStatus);
         }
     }
 
@@ -145,7 +145,7 @@ private:
     }
 
     KeyScriptReader script_;
-    ScriptStep step_;  // the step read last
+    ScriptStep step_;                                     // the step read last
     std::optional<KeyScriptReader::Outcome> read_ahead_;  // the first step's outcome, not yet taken by a wait
     bool attributes_;
     std::unique_ptr<SnapshotFile> trace_;

@@ -29,7 +29,12 @@ std::optional<KeyCode> ctrl_cursor_key(KeyCode key) {
         std::uint8_t ctrl;
     };
     static constexpr std::array<Form, 6> kForms{{
-        {0x4B, 0x73}, {0x4D, 0x74}, {0x47, 0x77}, {0x4F, 0x75}, {0x49, 0x84}, {0x51, 0x76},
+        {0x4B, 0x73},
+        {0x4D, 0x74},
+        {0x47, 0x77},
+        {0x4F, 0x75},
+        {0x49, 0x84},
+        {0x51, 0x76},
     }};
     if (key_character(key) != 0) return std::nullopt;
     for (const Form& form : kForms)

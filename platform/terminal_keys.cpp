@@ -401,8 +401,8 @@ void TerminalKeyDecoder::feed_character(char32_t character, std::vector<KeyCode>
         feed_plain(character, keys);
         return;
     }
-    const bool continues = sequence_.size() == 1 ? character == '[' || character == 'O'
-                                                 : character >= 0x20 && character <= 0x7E;
+    const bool continues =
+        sequence_.size() == 1 ? character == '[' || character == 'O' : character >= 0x20 && character <= 0x7E;
     if (!continues) {
         // Not a sequence after all: what was typed so far counts as typed.
         flush(keys);

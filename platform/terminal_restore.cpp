@@ -73,8 +73,7 @@ void on_crash_signal(int signal_number) {
         } catch (const std::exception& error) {
             write_error(": ");
             write_error(error.what());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     write_error("\n");
     std::abort();

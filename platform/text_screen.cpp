@@ -14,18 +14,12 @@ void TextScreen::rows_changed(int first_row, int last_row) {
 void TextScreen::teletype(std::uint8_t byte) {
     ++generation_;
     switch (byte) {
-    case 0x07:
-        ++bells_;
-        return;
+    case 0x07: ++bells_; return;
     case 0x08:
         if (cursor_.column > 0) --cursor_.column;
         return;
-    case 0x0D:
-        cursor_.column = 0;
-        return;
-    case 0x0A:
-        line_feed();
-        return;
+    case 0x0D: cursor_.column = 0; return;
+    case 0x0A: line_feed(); return;
     default:
         cells_[index(cursor_.row, cursor_.column)].character = byte;
         row_generations_[static_cast<std::size_t>(cursor_.row)] = generation_;

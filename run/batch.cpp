@@ -87,8 +87,7 @@ bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& ho
     MessageLine line;
     line.add(file.name).add(":");
     switch (run.status) {
-    case filetools::PatchRunStatus::complete:
-        return true;
+    case filetools::PatchRunStatus::complete: return true;
     case filetools::PatchRunStatus::read_failed:
         host.message(line.add(" cannot be read to its end").text());
         return false;
@@ -98,8 +97,10 @@ bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& ho
     case filetools::PatchRunStatus::outside_image:
         host.message(line.add(run.line.number).add(": ").add(run.line.characters()).text());
         MessageLine reason;
-        reason.add(file.name).add(":").add(run.line.number).add(
-            ": the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)");
+        reason.add(file.name)
+            .add(":")
+            .add(run.line.number)
+            .add(": the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)");
         host.message(reason.text());
         return false;
     }
@@ -107,9 +108,8 @@ bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& ho
 }
 
 bool write_save_text(RunState& state, BatchHost& host) {
-    filetools::PatchTextWriter writer(
-        host.save_sink(), std::span<std::uint8_t, filetools::kPatchRecordSize>(state.work_buffer.data(),
-                                                                              filetools::kPatchRecordSize));
+    filetools::PatchTextWriter writer(host.save_sink(), std::span<std::uint8_t, filetools::kPatchRecordSize>(
+                                                            state.work_buffer.data(), filetools::kPatchRecordSize));
     const filetools::SaveStatus status = filetools::write_whole_area(writer, state.image);
     if (status == filetools::SaveStatus::written) writer.finish();
     if (status != filetools::SaveStatus::written || writer.failed()) {

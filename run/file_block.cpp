@@ -103,8 +103,7 @@ TransferResult RecordFiles::read_records(FileBlock& block, std::span<std::uint8_
                             [&](std::span<std::uint8_t, kRecordSize> record) { return read(block, record); });
 }
 
-TransferResult RecordFiles::write_records(FileBlock& block, std::span<const std::uint8_t> buffer,
-                                          std::uint16_t count) {
+TransferResult RecordFiles::write_records(FileBlock& block, std::span<const std::uint8_t> buffer, std::uint16_t count) {
     return transfer_records(block, buffer, count,
                             [&](std::span<const std::uint8_t, kRecordSize> record) { return write(block, record); });
 }

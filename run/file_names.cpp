@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kValidSigns = "$#&@!%()-{}'`_*?";
 
 bool valid_name_character(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kValidSigns.find(static_cast<char>(c)) != std::string_view::npos;
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kValidSigns.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Fills `field` from `text[i]` on, up to a point or the end of the text or

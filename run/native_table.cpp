@@ -50,7 +50,8 @@ constexpr std::array<std::pair<NativeRoutine, NativeEntry>, script::kNativeRouti
     {NativeRoutine::printer_device_name, [](Machine& m, RunState&) { editors::printer_device_name(m); }},
     {NativeRoutine::busy_test_switch, [](Machine& m, RunState&) { editors::busy_test_switch(m); }},
     {NativeRoutine::function_key_labels_switch, [](Machine& m, RunState&) { editors::function_key_labels_switch(m); }},
-    {NativeRoutine::printer_overlay, [](Machine& m, RunState& state) { with_files(m, state, filetools::printer_overlay); }},
+    {NativeRoutine::printer_overlay,
+     [](Machine& m, RunState& state) { with_files(m, state, filetools::printer_overlay); }},
 }};
 
 constexpr bool every_routine_has_its_entry() {

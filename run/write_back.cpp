@@ -30,8 +30,8 @@ bool write_in_place(RunState& state) {
     // Some of the new records may be on the disk, others not: a file that
     // is part old and part new must not stay behind.
     state.console.print(data::pos::disk_message);
-    return fail(state, put_back_original_records(state) ? data::pos::program_file_unchanged
-                                                        : data::pos::program_file_damaged);
+    return fail(state,
+                put_back_original_records(state) ? data::pos::program_file_unchanged : data::pos::program_file_damaged);
 }
 
 // Copies the program file into the output file, the image buffer first.

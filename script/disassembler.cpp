@@ -81,30 +81,30 @@ private:
 
     std::string operand(OperandKind kind) {
         switch (kind) {
-            case OperandKind::screen_name: {
-                std::string name = " \"";
-                for (int i = 0; i < kScreenNameSize; ++i) name += escaped(reader_.byte(), '"');
-                return name + "\"";
-            }
-            case OperandKind::address:
-            case OperandKind::window_address: return blank_then(address());
-            case OperandKind::text:
-            case OperandKind::counted:
-            case OperandKind::block:
-            case OperandKind::target: return blank_then(position());
-            case OperandKind::native: {
-                const std::uint16_t number = reader_.word();
-                for (const NativeInfo& native : kNativeRoutines)
-                    if (static_cast<std::uint16_t>(native.routine) == number) return blank_then(native.name);
-                return blank_then(std::to_string(number));
-            }
-            case OperandKind::byte:
-            case OperandKind::string_mode:
-            case OperandKind::word:
-                return blank_then(std::to_string(operand_kind(kind).size == 1 ? reader_.byte() : reader_.word()));
-            case OperandKind::key_table: return key_table();
-            case OperandKind::letter_list: return letter_list();
-            case OperandKind::patch_list: return patch_list();
+        case OperandKind::screen_name: {
+            std::string name = " \"";
+            for (int i = 0; i < kScreenNameSize; ++i) name += escaped(reader_.byte(), '"');
+            return name + "\"";
+        }
+        case OperandKind::address:
+        case OperandKind::window_address: return blank_then(address());
+        case OperandKind::text:
+        case OperandKind::counted:
+        case OperandKind::block:
+        case OperandKind::target: return blank_then(position());
+        case OperandKind::native: {
+            const std::uint16_t number = reader_.word();
+            for (const NativeInfo& native : kNativeRoutines)
+                if (static_cast<std::uint16_t>(native.routine) == number) return blank_then(native.name);
+            return blank_then(std::to_string(number));
+        }
+        case OperandKind::byte:
+        case OperandKind::string_mode:
+        case OperandKind::word:
+            return blank_then(std::to_string(operand_kind(kind).size == 1 ? reader_.byte() : reader_.word()));
+        case OperandKind::key_table: return key_table();
+        case OperandKind::letter_list: return letter_list();
+        case OperandKind::patch_list: return patch_list();
         }
         return {};
     }
@@ -115,7 +115,9 @@ private:
             const std::uint8_t key = reader_.byte();
             const std::string target = position();
             if (reader_.cut_short()) break;
-            text.append(kTableIndent).append(key == 0 ? std::string("default") : describe_key(key)).append(blank_then(target));
+            text.append(kTableIndent)
+                .append(key == 0 ? std::string("default") : describe_key(key))
+                .append(blank_then(target));
             if (key == 0) break;
         }
         return text;
@@ -128,7 +130,8 @@ private:
         for (unsigned i = 0; i < letters && !reader_.cut_short(); ++i) {
             const std::string letter_address = address();
             const auto letter = static_cast<std::uint8_t>(kFirstLetter + i);
-            const std::string name = letter <= 0x7E ? std::string(1, static_cast<char>(letter)) : std::to_string(letter);
+            const std::string name =
+                letter <= 0x7E ? std::string(1, static_cast<char>(letter)) : std::to_string(letter);
             text += std::string(kTableIndent) + name + " " + letter_address;
         }
         return text + key_table();
@@ -157,9 +160,12 @@ std::string disassemble(std::span<const std::uint8_t> space, std::uint16_t posit
     const std::uint8_t opcode = reader.byte();
     const OpcodeInfo* info = reader.cut_short() ? nullptr : find_opcode(opcode);
     std::string text;
-    if (reader.cut_short()) text = std::string(kPastTheEnd.substr(1));
-    else if (info == nullptr) text = "(no opcode " + std::to_string(opcode) + ")";
-    else text = Disassembly(reader, names).instruction(*info);
+    if (reader.cut_short())
+        text = std::string(kPastTheEnd.substr(1));
+    else if (info == nullptr)
+        text = "(no opcode " + std::to_string(opcode) + ")";
+    else
+        text = Disassembly(reader, names).instruction(*info);
     if (info != nullptr && reader.cut_short()) text += kPastTheEnd;
     if (next != nullptr) *next = static_cast<std::uint16_t>(reader.at());
     return text;

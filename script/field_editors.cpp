@@ -11,7 +11,6 @@
 namespace qx::script {
 namespace {
 
-
 constexpr int kByteLine = 4;  // 9999 is the largest number that can be typed
 constexpr int kWordLine = 6;
 

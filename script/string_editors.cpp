@@ -11,7 +11,6 @@
 namespace qx::script {
 namespace {
 
-
 // How a text of n characters is stored at its item address.
 enum StringMode : std::uint8_t {
     kTextAndNul = 0,       // the characters, 0x00

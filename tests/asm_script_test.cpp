@@ -14,8 +14,8 @@
 
 namespace {
 
-using qx::testing::Assembly;
 using qx::testing::assemble;
+using qx::testing::Assembly;
 using qx::testing::AssemblyRequest;
 using qx::testing::bytes;
 using qx::testing::Bytes;
@@ -81,38 +81,84 @@ INSTANTIATE_TEST_SUITE_P(
                    "text t \"x\"\n"
                    "counted c \"ab\"\n"
                    "block b \"xyz\"\n",
-                   bytes({0,  "IBM   ",  1,  2,  Word{0x011A}, 3,  Word{68}, 4,  Word{70},
-                          5,  Word{0},   6,  9,  Word{0},      10, Word{2},  11, Word{73},
-                          13, Word{kHite}, 14, Word{kHite}, 8, 254, 15, Word{0x0810}, Word{1}, Word{32000},
-                          16, Word{0x04BC}, 17, Word{kWid}, 20, Word{0x0756}, 24, 3, 21, Word{0x0E7F},
-                          22, Word{0x0820}, 0x04, 23, Word{0x0756}, 24, 1,
-                          "x", 0, 2, "ab", Word{3}, "xyz", 0})},
-        ScriptCase{"StringModesByName",
-                   "script s\n"
-                   "    INPUTSTR DEFUSR 6 text0\n"
-                   "    INPUTSTR DEFUSR 6 counted\n"
-                   "    EDITSTR DEFUSR 6 counted0\n"
-                   "    EDITSTR DEFUSR 6 line_text\n",
-                   bytes({20, Word{0x0756}, 6, 0, 20, Word{0x0756}, 6, 1, 23, Word{0x0756}, 6, 2, 23, Word{0x0756}, 6, 3,
+                   bytes({0,
+                          "IBM   ",
+                          1,
+                          2,
+                          Word{0x011A},
+                          3,
+                          Word{68},
+                          4,
+                          Word{70},
+                          5,
+                          Word{0},
+                          6,
+                          9,
+                          Word{0},
+                          10,
+                          Word{2},
+                          11,
+                          Word{73},
+                          13,
+                          Word{kHite},
+                          14,
+                          Word{kHite},
+                          8,
+                          254,
+                          15,
+                          Word{0x0810},
+                          Word{1},
+                          Word{32000},
+                          16,
+                          Word{0x04BC},
+                          17,
+                          Word{kWid},
+                          20,
+                          Word{0x0756},
+                          24,
+                          3,
+                          21,
+                          Word{0x0E7F},
+                          22,
+                          Word{0x0820},
+                          0x04,
+                          23,
+                          Word{0x0756},
+                          24,
+                          1,
+                          "x",
+                          0,
+                          2,
+                          "ab",
+                          Word{3},
+                          "xyz",
                           0})},
+        ScriptCase{
+            "StringModesByName",
+            "script s\n"
+            "    INPUTSTR DEFUSR 6 text0\n"
+            "    INPUTSTR DEFUSR 6 counted\n"
+            "    EDITSTR DEFUSR 6 counted0\n"
+            "    EDITSTR DEFUSR 6 line_text\n",
+            bytes({20, Word{0x0756}, 6, 0, 20, Word{0x0756}, 6, 1, 23, Word{0x0756}, 6, 2, 23, Word{0x0756}, 6, 3, 0})},
         ScriptCase{"ScreenNamesKeepTheirCaseAndFillSixBytes",
                    "script s\n    SHOW \"a\"\n    SHOW \"Help1 \"\n    SHOW \"\\x01\\\"Q\"\n",
                    bytes({0, "a     ", 0, "Help1 ", 0, 0x01, "\"Q   ", 0})},
-        ScriptCase{"KeyTableWithTargetsBeforeAndAfter",
-                   "script s\n"
-                   "back:\n"
-                   "    CHOICE\n"
-                   "        'A' back\n"
-                   "        \"B\" ahead\n"
-                   "        27 ahead\n"
-                   "        '?' back\n"
-                   "        '\\'' s\n"
-                   "        default ahead\n"
-                   "ahead:\n"
-                   "    RETURN\n",
-                   bytes({8, 'A', Word{0}, 'B', Word{19}, 27, Word{19}, '?', Word{0}, '\'', Word{0}, 0, Word{19}, 6, 0})},
-        ScriptCase{"KeyTableOfTheDefaultAlone",
-                   "script wait\n    CHOICE\n        default wait\n",
+        ScriptCase{
+            "KeyTableWithTargetsBeforeAndAfter",
+            "script s\n"
+            "back:\n"
+            "    CHOICE\n"
+            "        'A' back\n"
+            "        \"B\" ahead\n"
+            "        27 ahead\n"
+            "        '?' back\n"
+            "        '\\'' s\n"
+            "        default ahead\n"
+            "ahead:\n"
+            "    RETURN\n",
+            bytes({8, 'A', Word{0}, 'B', Word{19}, 27, Word{19}, '?', Word{0}, '\'', Word{0}, 0, Word{19}, 6, 0})},
+        ScriptCase{"KeyTableOfTheDefaultAlone", "script wait\n    CHOICE\n        default wait\n",
                    bytes({8, 0, Word{0}, 0})},
         ScriptCase{"LettersFromAToTheLastThenTheKeyTable",
                    "script s\n"
@@ -125,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "chosen:\n"
                    "    RETURN\n",
                    bytes({19, 'C', Word{16}, Word{kHite}, Word{0x0200}, Word{kWid}, 'X', Word{0}, 0, Word{16}, 6, 0})},
-        ScriptCase{"LettersOfTheLetterAAlone",
-                   "script s\n    LETTERS s\n        A 0x0E7F\n        default s\n",
+        ScriptCase{"LettersOfTheLetterAAlone", "script s\n    LETTERS s\n        A 0x0E7F\n        default s\n",
                    bytes({19, 'A', Word{0}, Word{0x0E7F}, 0, Word{0}, 0})},
         ScriptCase{"PatchListPairsThenAZeroAddress",
                    "script s\n"
@@ -138,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "    RETURN\n"
                    "counted c \"ab\"\n"
                    "counted empty\n",
-                   bytes({12, Word{kHite}, Word{16}, Word{0x0E7F}, Word{16}, Word{0x0100}, Word{19}, Word{0}, 6,
-                          2, "ab", 0, 0})},
+                   bytes({12, Word{kHite}, Word{16}, Word{0x0E7F}, Word{16}, Word{0x0100}, Word{19}, Word{0}, 6, 2,
+                          "ab", 0, 0})},
         ScriptCase{"RawBytesServeAsTextCountedStringAndBlock",
                    "script s\n    PRINT r\n    PUTSTR r\n    PUTBLK r\nbytes r 1 \"x\"\n",
                    bytes({3, Word{9}, 4, Word{9}, 11, Word{9}, 1, "x", 0})},
@@ -154,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"RawBytesTakeUserAreaAddressesAndTheBuiltInCopysBytes",
                    "counted c defaults UDATE 3 address HITE defaults WID 1 defaults UDATE+1 2\n",
                    bytes({8, 5, 1, 0x54, Word{kHite}, 80, 1, 0x54, 0})},
-        ScriptCase{"TextsNameFieldsWithOffsets",
-                   "text t BYTEVAL HITE ONOFF INIDOC+4 HEXNUM WID BITVAL 0x20 INIRLR-2\n",
+        ScriptCase{"TextsNameFieldsWithOffsets", "text t BYTEVAL HITE ONOFF INIDOC+4 HEXNUM WID BITVAL 0x20 INIRLR-2\n",
                    bytes({0x0B, Word{kHite}, 0x06, Word{0x0811}, 0x03, Word{kWid}, 0x15, 0x20, Word{0x081F}, 0, 0})}),
     [](const ::testing::TestParamInfo<ScriptCase>& case_info) { return case_info.param.name; });
 
@@ -190,8 +234,8 @@ TEST(ScriptNamespace, ASecondDataSpaceTakesItsOwnNamespace) {
 TEST(ScriptNamespace, ANamespaceThatIsNoCppNameIsAUsageError) {
     const TempFolder folder;
     for (const char* name_space : {"qx::", "qx data", "1qx", "qx:::data"}) {
-        const Assembly assembly =
-            assemble(folder, {{"s.qxm", "script s\n    RETURN\n"}}, AssemblyRequest::with_arguments({"--namespace", name_space}));
+        const Assembly assembly = assemble(folder, {{"s.qxm", "script s\n    RETURN\n"}},
+                                           AssemblyRequest::with_arguments({"--namespace", name_space}));
         EXPECT_EQ(assembly.run.status, 2) << name_space;
         EXPECT_FALSE(assembly.any_output) << name_space;
     }
@@ -199,16 +243,17 @@ TEST(ScriptNamespace, ANamespaceThatIsNoCppNameIsAUsageError) {
 
 TEST(ScriptListing, TheListingDisassemblesScriptsWithTheirNames) {
     const TempFolder folder;
-    const Assembly assembly = assemble(
-        folder,
-        {kLayout,
-         {"s.qxm", "script menu\n    PRINT t\n    CHOICE\n        'A' edit\n        default menu\n"
+    const Assembly assembly =
+        assemble(folder,
+                 {kLayout,
+                  {"s.qxm",
+                   "script menu\n    PRINT t\n    CHOICE\n        'A' edit\n        default menu\n"
                    "edit:\n    EDITBYTE INIDOC+2 1 255\n    GOTO menu\ntext t \"x\"\n"}},
-        AssemblyRequest::with_listing());
+                 AssemblyRequest::with_listing());
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.errors;
-    for (const char* line : {"0x0000    PRINT t\n", "0x0003    CHOICE\n", "              'A' edit\n",
-                             "              default menu\n", "0x000A  edit  ", "0x000A    EDITBYTE INIDOC+2 1 255\n",
-                             "0x000F    GOTO menu\n", "0x0012  t  "})
+    for (const char* line :
+         {"0x0000    PRINT t\n", "0x0003    CHOICE\n", "              'A' edit\n", "              default menu\n",
+          "0x000A  edit  ", "0x000A    EDITBYTE INIDOC+2 1 255\n", "0x000F    GOTO menu\n", "0x0012  t  "})
         EXPECT_NE(assembly.listing.find(line), std::string::npos) << line << "\n" << assembly.listing;
 }
 
@@ -258,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownMnemonic", "script s\n    PRIMT t\n", 2, "unknown mnemonic PRIMT"},
         BadScript{"NotAnInstruction", "script s\n    \"x\"\n", 2, "instruction or a label"},
         BadScript{"OneOperandTooMany", "script s\n    RETURN 5\n", 2, "5 is one operand too many"},
-        BadScript{"MissingOperand", "script s\n    EDITBYTE HITE 8\n", 2, "EDITBYTE needs a byte (0 to 255) as its operand 3"},
+        BadScript{"MissingOperand", "script s\n    EDITBYTE HITE 8\n", 2,
+                  "EDITBYTE needs a byte (0 to 255) as its operand 3"},
         BadScript{"StringForAByte", "script s\n    EDITBYTE HITE \"8\" 9\n", 2, "needs a byte"},
         BadScript{"ByteOutOfRange", "script s\n    EDITBYTE HITE 8 256\n", 2, "256 is out of range"},
         BadScript{"WordOutOfRange", "script s\n    EDITWORD HITE 0 65536\n", 2, "65536 is out of range"},
@@ -296,24 +342,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"LettersWithoutLetters", "script s\n    LETTERS s\n        default s\n", 2, "letter lines"},
         BadScript{"LetterOutsideTheWindow", "script s\n    LETTERS s\n        A 0x0117\n        default s\n", 3,
                   "letter A needs an address in the write window"},
-        BadScript{"KeyThatALetterTakes", "script s\n    LETTERS s\n        A HITE\n        B WID\n        'B' s\n"
-                  "        default s\n", 5, "one of the letters"},
-        BadScript{"LetterAfterTheKeys", "script s\n    LETTERS s\n        A HITE\n        'X' s\n        B WID\n"
-                  "        default s\n", 5, "the letters come first"},
+        BadScript{"KeyThatALetterTakes",
+                  "script s\n    LETTERS s\n        A HITE\n        B WID\n        'B' s\n"
+                  "        default s\n",
+                  5, "one of the letters"},
+        BadScript{"LetterAfterTheKeys",
+                  "script s\n    LETTERS s\n        A HITE\n        'X' s\n        B WID\n"
+                  "        default s\n",
+                  5, "the letters come first"},
         BadScript{"LettersWithoutTarget", "script s\n    LETTERS\n        A HITE\n        default s\n", 2,
                   "LETTERS needs the script label"},
         BadScript{"LettersWithoutTheirDefault", "script s\n    LETTERS s\n        A HITE\n", 2,
                   "key table without its default entry"},
         // patch lists
-        BadScript{"PatchOutsideTheWindow", "script s\n    PATCHLIST\n        HITE c\n        0x0100 c\n    end\n"
-                  "counted c \"x\"\n", 4, "PATCHLIST address 0x0100 lies outside the write window"},
+        BadScript{"PatchOutsideTheWindow",
+                  "script s\n    PATCHLIST\n        HITE c\n        0x0100 c\n    end\n"
+                  "counted c \"x\"\n",
+                  4, "PATCHLIST address 0x0100 lies outside the write window"},
         BadScript{"PatchListWithoutItsEnd", "script s\n    PATCHLIST\n        HITE c\n    RETURN\ncounted c \"x\"\n", 2,
                   "PATCHLIST without its last line `end`"},
         BadScript{"PatchAddressZero", "script s\n    PATCHLIST\n        0 c\n    end\ncounted c \"x\"\n", 3,
                   "address of 0 would end the list"},
         BadScript{"PatchOfAText", "script s\n    PATCHLIST\n        HITE t\n    end\ntext t \"x\"\n", 3,
                   "PATCHLIST needs a counted string; t is a text"},
-        BadScript{"PatchWithoutItsString", "script s\n    PATCHLIST\n        HITE\n    end\n", 3, "ADDRESS COUNTED_LABEL"}),
+        BadScript{"PatchWithoutItsString", "script s\n    PATCHLIST\n        HITE\n    end\n", 3,
+                  "ADDRESS COUNTED_LABEL"}),
     [](const ::testing::TestParamInfo<BadScript>& case_info) { return case_info.param.name; });
 
 // --- the disassembler reads back what the assembler wrote -------------------

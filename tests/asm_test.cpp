@@ -15,8 +15,8 @@
 
 namespace {
 
-using qx::testing::Assembly;
 using qx::testing::assemble;
+using qx::testing::Assembly;
 using qx::testing::bytes;
 using qx::testing::Bytes;
 using qx::testing::Source;
@@ -71,18 +71,19 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, AssemblerOutput,
     ::testing::Values(
         GoodCase{"LayoutCodesWithTheirOperands",
-                 {{"t.qxm", "text T PADTO 40 DOTSTO 0x3C HEXNUM 0x01E6 CHARVAL 0x0E7F ONOFF 0x0100\n"
-                            "  ONOFF90 0x0101 ONOFF0C 0x0102 ONOFF01 0x0103 BYTEVAL 0x01E6 WORDVAL 0x0326\n"
-                            "  FNAMEVAL 0x06A2 FTYPEVAL 0x0700 BITVAL 0x20 0x01E4 SKIPIFKEY RESUME\n"}},
-                 bytes({0x01, 40,   0x04, 0x3C, 0x03, 0xE6, 0x01, 0x05, 0x7F, 0x0E, 0x06, 0x00, 0x01,
-                        0x0F, 0x01, 0x01, 0x10, 0x02, 0x01, 0x16, 0x03, 0x01, 0x0B, 0xE6, 0x01, 0x0E,
-                        0x26, 0x03, 0x12, 0xA2, 0x06, 0x14, 0x00, 0x07, 0x15, 0x20, 0xE4, 0x01, 0x13,
-                        0x11, 0x00, 0x00})},
+                 {{"t.qxm",
+                   "text T PADTO 40 DOTSTO 0x3C HEXNUM 0x01E6 CHARVAL 0x0E7F ONOFF 0x0100\n"
+                   "  ONOFF90 0x0101 ONOFF0C 0x0102 ONOFF01 0x0103 BYTEVAL 0x01E6 WORDVAL 0x0326\n"
+                   "  FNAMEVAL 0x06A2 FTYPEVAL 0x0700 BITVAL 0x20 0x01E4 SKIPIFKEY RESUME\n"}},
+                 bytes({0x01, 40,   0x04, 0x3C, 0x03, 0xE6, 0x01, 0x05, 0x7F, 0x0E, 0x06, 0x00, 0x01, 0x0F,
+                        0x01, 0x01, 0x10, 0x02, 0x01, 0x16, 0x03, 0x01, 0x0B, 0xE6, 0x01, 0x0E, 0x26, 0x03,
+                        0x12, 0xA2, 0x06, 0x14, 0x00, 0x07, 0x15, 0x20, 0xE4, 0x01, 0x13, 0x11, 0x00, 0x00})},
         GoodCase{"CharacterCodesByName",
                  {{"t.qxm", "text T NEWLINE CLS CR LF TAB BELL ESC \"x\"\n"}},
                  bytes({0x02, 0x1A, 0x0D, 0x0A, 0x09, 0x07, 0x1B, "x", 0x00, 0x00})},
         GoodCase{"StringEscapes",
-                 {{"t.qxm", R"(text T "\"\\\t\r\n\x7F\x02")" "\n"}},
+                 {{"t.qxm", R"(text T "\"\\\t\r\n\x7F\x02")"
+                            "\n"}},
                  bytes({0x22, 0x5C, 0x09, 0x0D, 0x0A, 0x7F, 0x02, 0x00, 0x00})},
         GoodCase{"LongestFragmentWinsAtEachPosition",
                  {{"t.qxm", "words\n  \"ab\"\n  \"abc\"\n  \"c d\"\ntext T \"abcd abc d\"\n"}},
@@ -96,9 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"BytesOfEightBitPrintThroughTheirOwnSlots",
                  {{"t.qxm", "words\n  \"ab\"\n  \"cd\"\ntext T \"\\x80ab\\x81cd\"\n"}},
                  bytes({0x80, 0x82, 0x81, 0x83, 0x00, 0x80, 0, 0x81, 0, "ab", 0, "cd", 0, 0})},
-        GoodCase{"RawBytesAndCountedStringsAreNotTokenised",
-                 {{"t.qxm", "words\n  \"ab\"\nbytes B \"ab\\x00\\xFF\\x13\" 0 255 0x7F NEWLINE\ncounted C \"ab\" CR\n"}},
-                 bytes({"ab", 0x00, 0xFF, 0x13, 0, 255, 0x7F, 0x02, 3, "ab", 0x0D, "ab", 0, 0})},
+        GoodCase{
+            "RawBytesAndCountedStringsAreNotTokenised",
+            {{"t.qxm", "words\n  \"ab\"\nbytes B \"ab\\x00\\xFF\\x13\" 0 255 0x7F NEWLINE\ncounted C \"ab\" CR\n"}},
+            bytes({"ab", 0x00, 0xFF, 0x13, 0, 255, 0x7F, 0x02, 3, "ab", 0x0D, "ab", 0, 0})},
         GoodCase{"WordItemsTakeNumbersAndLabelsBeforeOrAfter",
                  {{"t.qxm", "bytes A word C word 0x1234 word A\ntext B \"x\"\ncounted C \"hi\" word B\n"}},
                  bytes({0x08, 0x00, 0x34, 0x12, 0x00, 0x00, "x", 0, 4, "hi", 0x06, 0x00, 0})},
@@ -156,7 +158,8 @@ TEST(AssemblerLimits, AFullWordTableAssembles) {
     ASSERT_EQ(slots.size(), 128u);
     EXPECT_EQ(assembly.space[slots[0x7E]], 'w');
     // 0xFF prints itself through the last slot, and no slot is left for an empty fragment.
-    EXPECT_EQ(text_of(Bytes(assembly.space.begin() + slots[0x7F], assembly.space.end())), "\xFF" + std::string(1, '\0'));
+    EXPECT_EQ(text_of(Bytes(assembly.space.begin() + slots[0x7F], assembly.space.end())),
+              "\xFF" + std::string(1, '\0'));
 }
 
 // --- sources that are refused ----------------------------------------------
@@ -182,47 +185,46 @@ TEST_P(AssemblerRefusal, NamesTheLineAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, AssemblerRefusal,
-    ::testing::Values(
-        BadCase{"DuplicateLabel", "text A \"x\"\n\ntext A \"y\"\n", 3, "duplicate label A"},
-        BadCase{"UnknownDirective", "# x\ntxt A \"x\"\n", 2, "unknown directive txt"},
-        BadCase{"IndentedLineWithoutDirective", "\n  \"x\"\n", 2, "indented"},
-        BadCase{"UnknownItemInText", "text A\n  \"x\" BOLD\n", 2, "BOLD"},
-        BadCase{"NumberInText", "text A 65\n", 1, "65"},
-        BadCase{"LayoutCodeByteInTextString", "text A \"a\\x13\"\n", 1, "SKIPIFKEY"},
-        BadCase{"ZeroByteInTextString", "text A \"a\\x00b\"\n", 1, "0 byte"},
-        BadCase{"MissingOperand", "text A \"x\"\n  PADTO\n", 2, "PADTO needs a column"},
-        BadCase{"ColumnOutOfRange", "text A DOTSTO 256\n", 1, "out of range"},
-        BadCase{"AddressPastTheImageBuffer", "text A ONOFF 0x0E80\n", 1, "out of range"},
-        BadCase{"MaskOutOfRange", "text A BITVAL 0x100 0x0117\n", 1, "BITVAL needs a byte"},
-        BadCase{"HexNumberOutOfRange", "text A HEXNUM 0x10000\n", 1, "out of range"},
-        BadCase{"StringAsAddress", "text A CHARVAL \"x\"\n", 1, "CHARVAL needs a user-area address"},
-        BadCase{"UnknownUserAreaName", "text A ONOFF HITE\n", 1, "HITE"},
-        BadCase{"ByteOutOfRange", "bytes B 1 256\n", 1, "256"},
-        BadCase{"WordOutOfRange", "bytes B word 65536\n", 1, "out of range"},
-        BadCase{"UnknownLabel", "bytes B word 1\n\nbytes C word NOWHERE\n", 3, "unknown label NOWHERE"},
-        BadCase{"CountedStringTooLong", "counted C \"" + std::string(256, 'x') + "\"\n", 1, "255"},
-        BadCase{"FragmentTooShort", "words\n  \"ok\"\n  \"a\"\n", 3, "2 to 28"},
-        BadCase{"FragmentTooLong", "words\n  \"" + std::string(29, 'x') + "\"\n", 2, "2 to 28"},
-        BadCase{"DuplicateFragment", "words\n  \"ab\"\n  \"ab\"\n", 3, "duplicate word-table fragment"},
-        BadCase{"FragmentNotPrintable", "words\n  \"a\\x01\"\n", 2, "printable"},
-        BadCase{"FragmentNotAString", "words\n  ab\n", 2, "must be a string"},
-        BadCase{"UnterminatedString", "text A \"abc\n", 1, "closing quote"},
-        BadCase{"UnknownEscape", "text A \"\\q\"\n", 1, "unknown escape"},
-        BadCase{"ShortHexEscape", "text A \"\\x4\"\n", 1, "two hex digits"},
-        BadCase{"RawEightBitCharacter", "text A \"\xC4\"\n", 1, "\\xHH"},
-        BadCase{"UnexpectedCharacter", "text A \"x\" , \"y\"\n", 1, "unexpected character"},
-        BadCase{"CharacterInAText", "text A 'x'\n", 1, "unknown item 'x'"},
-        BadCase{"SignInRawBytes", "bytes B 1 + 2\n", 1, "unknown item +"},
-        BadCase{"CharacterOfTwoCharacters", "bytes B 'ab'\n", 1, "one character"},
-        BadCase{"UnterminatedCharacter", "text A 'x\n", 1, "character without its closing quote"},
-        BadCase{"MalformedNumber", "bytes B 12ab\n", 1, "malformed number"},
-        BadCase{"LabelThatIsACppKeyword", "text class \"x\"\n", 1, "reserved"},
-        BadCase{"MissingLabel", "text \"x\"\n", 1, "needs a label name"},
-        BadCase{"TooManyWords", "words\n" + word_lines(129), 130, "word table is full"},
-        BadCase{"TooManyWordsBesideSelfPrintingBytes", "text T \"\\x80\\xFF\"\nwords\n" + word_lines(127), 129,
-                "word table is full"},
-        BadCase{"DataSpaceOverflowsInAChunk", bytes_directive("B", 65536) + "bytes C 1\n", 258, "65536"},
-        BadCase{"DataSpaceOverflowsWithTheWordTable", bytes_directive("B", 65536), 1, "65536"}),
+    ::testing::Values(BadCase{"DuplicateLabel", "text A \"x\"\n\ntext A \"y\"\n", 3, "duplicate label A"},
+                      BadCase{"UnknownDirective", "# x\ntxt A \"x\"\n", 2, "unknown directive txt"},
+                      BadCase{"IndentedLineWithoutDirective", "\n  \"x\"\n", 2, "indented"},
+                      BadCase{"UnknownItemInText", "text A\n  \"x\" BOLD\n", 2, "BOLD"},
+                      BadCase{"NumberInText", "text A 65\n", 1, "65"},
+                      BadCase{"LayoutCodeByteInTextString", "text A \"a\\x13\"\n", 1, "SKIPIFKEY"},
+                      BadCase{"ZeroByteInTextString", "text A \"a\\x00b\"\n", 1, "0 byte"},
+                      BadCase{"MissingOperand", "text A \"x\"\n  PADTO\n", 2, "PADTO needs a column"},
+                      BadCase{"ColumnOutOfRange", "text A DOTSTO 256\n", 1, "out of range"},
+                      BadCase{"AddressPastTheImageBuffer", "text A ONOFF 0x0E80\n", 1, "out of range"},
+                      BadCase{"MaskOutOfRange", "text A BITVAL 0x100 0x0117\n", 1, "BITVAL needs a byte"},
+                      BadCase{"HexNumberOutOfRange", "text A HEXNUM 0x10000\n", 1, "out of range"},
+                      BadCase{"StringAsAddress", "text A CHARVAL \"x\"\n", 1, "CHARVAL needs a user-area address"},
+                      BadCase{"UnknownUserAreaName", "text A ONOFF HITE\n", 1, "HITE"},
+                      BadCase{"ByteOutOfRange", "bytes B 1 256\n", 1, "256"},
+                      BadCase{"WordOutOfRange", "bytes B word 65536\n", 1, "out of range"},
+                      BadCase{"UnknownLabel", "bytes B word 1\n\nbytes C word NOWHERE\n", 3, "unknown label NOWHERE"},
+                      BadCase{"CountedStringTooLong", "counted C \"" + std::string(256, 'x') + "\"\n", 1, "255"},
+                      BadCase{"FragmentTooShort", "words\n  \"ok\"\n  \"a\"\n", 3, "2 to 28"},
+                      BadCase{"FragmentTooLong", "words\n  \"" + std::string(29, 'x') + "\"\n", 2, "2 to 28"},
+                      BadCase{"DuplicateFragment", "words\n  \"ab\"\n  \"ab\"\n", 3, "duplicate word-table fragment"},
+                      BadCase{"FragmentNotPrintable", "words\n  \"a\\x01\"\n", 2, "printable"},
+                      BadCase{"FragmentNotAString", "words\n  ab\n", 2, "must be a string"},
+                      BadCase{"UnterminatedString", "text A \"abc\n", 1, "closing quote"},
+                      BadCase{"UnknownEscape", "text A \"\\q\"\n", 1, "unknown escape"},
+                      BadCase{"ShortHexEscape", "text A \"\\x4\"\n", 1, "two hex digits"},
+                      BadCase{"RawEightBitCharacter", "text A \"\xC4\"\n", 1, "\\xHH"},
+                      BadCase{"UnexpectedCharacter", "text A \"x\" , \"y\"\n", 1, "unexpected character"},
+                      BadCase{"CharacterInAText", "text A 'x'\n", 1, "unknown item 'x'"},
+                      BadCase{"SignInRawBytes", "bytes B 1 + 2\n", 1, "unknown item +"},
+                      BadCase{"CharacterOfTwoCharacters", "bytes B 'ab'\n", 1, "one character"},
+                      BadCase{"UnterminatedCharacter", "text A 'x\n", 1, "character without its closing quote"},
+                      BadCase{"MalformedNumber", "bytes B 12ab\n", 1, "malformed number"},
+                      BadCase{"LabelThatIsACppKeyword", "text class \"x\"\n", 1, "reserved"},
+                      BadCase{"MissingLabel", "text \"x\"\n", 1, "needs a label name"},
+                      BadCase{"TooManyWords", "words\n" + word_lines(129), 130, "word table is full"},
+                      BadCase{"TooManyWordsBesideSelfPrintingBytes", "text T \"\\x80\\xFF\"\nwords\n" + word_lines(127),
+                              129, "word table is full"},
+                      BadCase{"DataSpaceOverflowsInAChunk", bytes_directive("B", 65536) + "bytes C 1\n", 258, "65536"},
+                      BadCase{"DataSpaceOverflowsWithTheWordTable", bytes_directive("B", 65536), 1, "65536"}),
     [](const ::testing::TestParamInfo<BadCase>& case_info) { return case_info.param.name; });
 
 TEST(AssemblerRefusal, AnUnreadableSourceIsAnError) {
@@ -238,10 +240,10 @@ TEST(AssemblerRefusal, AnUnreadableSourceIsAnError) {
 TEST(AssemblerRefusal, AnOutputThatCannotBeWrittenLeavesNoOtherOutput) {
     const TempFolder folder;
     folder.write("t.qxm", bytes({"text T \"x\"\n"}));
-    const ToolRun run = qx::testing::run_tool("qxasm",
-                                              {"--header", folder.file("out.h"), "--source",
-                                               folder.file("no-such-folder/out.cpp"), folder.file("t.qxm")},
-                                              folder);
+    const ToolRun run = qx::testing::run_tool(
+        "qxasm",
+        {"--header", folder.file("out.h"), "--source", folder.file("no-such-folder/out.cpp"), folder.file("t.qxm")},
+        folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("out.cpp"), std::string::npos) << run.errors;
     EXPECT_FALSE(folder.exists("out.h"));

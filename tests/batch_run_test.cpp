@@ -59,7 +59,8 @@ protected:
     std::uint8_t at(const std::string& name, std::uint16_t address) const { return file(name).at(address + 0x200u); }
     std::vector<std::string> names() const {
         std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator(disk.path())) all.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+            all.push_back(entry.path().filename());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -126,7 +127,8 @@ TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
         // The third is the flush of the save's folder after its rename: the
         // program file, or its copy, is taken back.
         {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=3", "--save s.pat: it could not be flushed"},
-        {{"--apply", "-", "--save", "s.pat", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=sync=3",
+        {{"--apply", "-", "--save", "s.pat", "--output", "COPY", "QX"},
+         "QXINSTAL_FAULTS=sync=3",
          "--save s.pat: it could not be flushed"},
     };
     for (const Case& c : cases) {
@@ -194,8 +196,9 @@ TEST_F(BatchUse, ApplyThenSaveSavesWhatWasWritten) {
 }
 
 TEST_F(BatchUse, ASavedInstallationAppliedToAFreshFileGivesTheSameFile) {
-    put("changes.pat", "HITE=18\r\nWID=84\r\nCRTID=\"XYZ Console\",CR,LF,0\r\nEXTRA+3FF=77\r\nFUNLAB=0\r\n"
-                       "VCOLOR=1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10,11,12,13,14,15,16,17,18\r\n");
+    put("changes.pat",
+        "HITE=18\r\nWID=84\r\nCRTID=\"XYZ Console\",CR,LF,0\r\nEXTRA+3FF=77\r\nFUNLAB=0\r\n"
+        "VCOLOR=1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10,11,12,13,14,15,16,17,18\r\n");
     ASSERT_EQ(run({"--apply", "changes.pat", "--save", "saved.pat", "QX"}).status, 0);
     make_sample("FRESH.EXE");
     ASSERT_NE(file("FRESH.EXE"), file("QX.EXE"));

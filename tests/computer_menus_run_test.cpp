@@ -61,7 +61,8 @@ Bytes counted(const std::string& text) {
 }
 
 void apply(Bytes& program, const std::vector<Patch>& patches) {
-    for (const Patch& patch : patches) std::copy(patch.bytes.begin(), patch.bytes.end(), program.begin() + at(patch.address));
+    for (const Patch& patch : patches)
+        std::copy(patch.bytes.begin(), patch.bytes.end(), program.begin() + at(patch.address));
 }
 
 class ComputerMenus : public ::testing::Test, public qx::testing::InstallerDisk {
@@ -69,7 +70,8 @@ protected:
     ComputerMenus() : program(fresh_sample()) {}
 
     Bytes fresh_sample() {
-        const qx::testing::ToolRun made = qx::testing::run_tool("qxsample", {"program", scratch.file("fresh.exe")}, scratch);
+        const qx::testing::ToolRun made =
+            qx::testing::run_tool("qxsample", {"program", scratch.file("fresh.exe")}, scratch);
         EXPECT_EQ(made.status, 0) << made.errors;
         return scratch.read("fresh.exe");
     }
@@ -138,13 +140,17 @@ std::vector<FieldCase> limit_cases(const std::vector<NumberItem>& items) {
         };
         const auto typed = [](unsigned value) { return "\"" + std::to_string(value) + "\" RET "; };
         const std::string finish = "X X X N";
-        cases.push_back({std::string(item.name) + "AtItsMinimum", {},
+        cases.push_back({std::string(item.name) + "AtItsMinimum",
+                         {},
                          std::string(item.menu_keys) + " " + typed(item.maximum + 1) + typed(item.minimum) + finish,
-                         {{item.address, stored(item.minimum)}}, limits});
+                         {{item.address, stored(item.minimum)}},
+                         limits});
         const std::string below = item.minimum > 0 ? typed(item.minimum - 1) : "";
-        cases.push_back({std::string(item.name) + "AtItsMaximum", {},
+        cases.push_back({std::string(item.name) + "AtItsMaximum",
+                         {},
                          std::string(item.menu_keys) + " " + below + typed(item.maximum) + finish,
-                         {{item.address, stored(item.maximum)}}, item.minimum > 0 ? limits : ""});
+                         {{item.address, stored(item.maximum)}},
+                         item.minimum > 0 ? limits : ""});
     }
     return cases;
 }
@@ -190,17 +196,29 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"DisplayOff", {}, "C E A Y X X X N", {{kInidir, {0x00}}}, ""},
         FieldCase{"AlphabeticalOrderOff", {}, "C E B Y X X X N", {{kDirsrt, {0x00}}}, ""},
         FieldCase{"AlphabeticalOrderOn", {{kDirsrt, {0x00}}}, "C E B Y X X X N", {{kDirsrt, {0xFF}}}, ""},
-        FieldCase{"LoggedDirectory", {}, "C E E Y \"C:\\\\LETTERS\" RET X X X N", {{kInilog, counted("C:\\LETTERS")}},
+        FieldCase{"LoggedDirectory",
+                  {},
+                  "C E E Y \"C:\\\\LETTERS\" RET X X X N",
+                  {{kInilog, counted("C:\\LETTERS")}},
                   "None"},
-        FieldCase{"LoggedDirectoryOf24Characters", {}, "C E E Y \"" + letters('A', 25) + "\" RET X X X N",
-                  {{kInilog, counted(letters('A', 24))}}, ""},
-        FieldCase{"LoggedDirectoryEmptied", {{kInilog, counted("D:\\")}}, "C E E Y RET X X X N", {{kInilog, {0}}}, "D:\\"},
+        FieldCase{"LoggedDirectoryOf24Characters",
+                  {},
+                  "C E E Y \"" + letters('A', 25) + "\" RET X X X N",
+                  {{kInilog, counted(letters('A', 24))}},
+                  ""},
+        FieldCase{
+            "LoggedDirectoryEmptied", {{kInilog, counted("D:\\")}}, "C E E Y RET X X X N", {{kInilog, {0}}}, "D:\\"},
         FieldCase{"LoggedDirectoryKept", {}, "C E E N X X X N", {}, ""},
-        FieldCase{"ExcludedTypes", {}, "C E C Y \"com\" RET \"BAK\" RET RET X X X N",
-                  {{kNotype, {'C', 'O', 'M', 'B', 'A', 'K', 0}}}, "COM, EXE, OVR"},
+        FieldCase{"ExcludedTypes",
+                  {},
+                  "C E C Y \"com\" RET \"BAK\" RET RET X X X N",
+                  {{kNotype, {'C', 'O', 'M', 'B', 'A', 'K', 0}}},
+                  "COM, EXE, OVR"},
         FieldCase{"ExcludedTypesKept", {}, "C E C N X X X N", {}, ""},
         // The pattern's field is DIRFIL; the byte before it stays.
-        FieldCase{"Pattern", {{kDirfil - 1, {0x07}}}, "C E D \"B:*.DOC\" RET X X X N",
+        FieldCase{"Pattern",
+                  {{kDirfil - 1, {0x07}}},
+                  "C E D \"B:*.DOC\" RET X X X N",
                   {{kDirfil, {'?', '?', '?', '?', '?', '?', '?', '?', 'D', 'O', 'C'}}},
                   "Current pattern:  ????????.???"},
         FieldCase{"PatternKept", {}, "C E D RET X X X N", {}, ""}),
@@ -209,23 +227,39 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FileNames, FieldItems,
     ::testing::Values(
-        FieldCase{"SearchPath", {}, "C D A Y \"C:\\\\QX\" RET X X X N", {{kDefusr, counted("C:\\QX")}}, "Search path:  \\"},
-        FieldCase{"SearchPathOf24Characters", {}, "C D A Y \"" + letters('a', 25) + "\" RET X X X N",
-                  {{kDefusr, counted(letters('a', 24))}}, ""},
+        FieldCase{
+            "SearchPath", {}, "C D A Y \"C:\\\\QX\" RET X X X N", {{kDefusr, counted("C:\\QX")}}, "Search path:  \\"},
+        FieldCase{"SearchPathOf24Characters",
+                  {},
+                  "C D A Y \"" + letters('a', 25) + "\" RET X X X N",
+                  {{kDefusr, counted(letters('a', 24))}},
+                  ""},
         FieldCase{"SearchPathEmptied", {}, "C D A Y RET X X X N", {{kDefusr, {0}}}, ""},
         FieldCase{"SearchPathKeptByAnyKeyButY", {}, "C D A Q X X X N", {}, ""},
         FieldCase{"BackupFilesOff", {}, "C D K Y X X X N", {{0x0856, {0x00}}}, ""},
-        FieldCase{"MessagesFile", {}, "C D B \"b:mymsgs.ovr\" RET X X X N",
+        FieldCase{"MessagesFile",
+                  {},
+                  "C D B \"b:mymsgs.ovr\" RET X X X N",
                   {{kMsfile, {2, 'M', 'Y', 'M', 'S', 'G', 'S', ' ', ' ', 'O', 'V', 'R'}}},
                   "Messages and menus file:  QXMSGS.OVR"},
-        FieldCase{"ExclusionListFileWithoutAType", {}, "C D H \"NOWORDS\" RET X X X N",
-                  {{kIxfile, {0, 'N', 'O', 'W', 'O', 'R', 'D', 'S', ' ', ' ', ' ', ' '}}}, ""},
+        FieldCase{"ExclusionListFileWithoutAType",
+                  {},
+                  "C D H \"NOWORDS\" RET X X X N",
+                  {{kIxfile, {0, 'N', 'O', 'W', 'O', 'R', 'D', 'S', ' ', ' ', ' ', ' '}}},
+                  ""},
         FieldCase{"FileNameKept", {}, "C D G RET X X X N", {}, "Update dictionary file:  UPDICT.CMP"},
-        FieldCase{"BackupType", {}, "C D L \"old\" RET X X X N", {{kBaktyp, {'O', 'L', 'D'}}}, "Backup file type:  BAK"},
+        FieldCase{
+            "BackupType", {}, "C D L \"old\" RET X X X N", {{kBaktyp, {'O', 'L', 'D'}}}, "Backup file type:  BAK"},
         // M and N show one caption and edit two fields.
-        FieldCase{"FirstTemporaryTextType", {}, "C D M \"T1\" RET X X X N", {{kBftype, {'T', '1', ' '}}},
+        FieldCase{"FirstTemporaryTextType",
+                  {},
+                  "C D M \"T1\" RET X X X N",
+                  {{kBftype, {'T', '1', ' '}}},
                   "Temporary text file type:  $B$"},
-        FieldCase{"SecondTemporaryTextType", {}, "C D N \"T2\" RET X X X N", {{kAftype, {'T', '2', ' '}}},
+        FieldCase{"SecondTemporaryTextType",
+                  {},
+                  "C D N \"T2\" RET X X X N",
+                  {{kAftype, {'T', '2', ' '}}},
                   "Temporary text file type:  $A$"},
         FieldCase{"TemporaryBlockType", {}, "C D O \"$X$\" RET X X X N", {{kBlktyp, {'$', 'X', '$'}}}, ""}),
     name_of);
@@ -235,29 +269,37 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OperatingSystem, FieldItems,
     ::testing::Values(
-        FieldCase{"SingleUserLeavesShare", {{kMpmflg, {0x32}}, {kShare, {0}}}, "C B A SPACE X X N", {{kMpmflg, {0x30}}},
+        FieldCase{"SingleUserLeavesShare",
+                  {{kMpmflg, {0x32}}, {kShare, {0}}},
+                  "C B A SPACE X X N",
+                  {{kMpmflg, {0x30}}},
                   "Press any key"},
         FieldCase{"SharedWithBrowsing", {{kShare, {0}}}, "C B B Y X X N", {{kMpmflg, {0x32}}, {kShare, {1}}}, "browse"},
         FieldCase{"SharedWithoutBrowsing", {}, "C B B N X X N", {{kMpmflg, {0x32}}, {kShare, {0}}}, ""},
         FieldCase{"AnyKeyButYRefusesBrowsing", {}, "C B B SPACE X X N", {{kMpmflg, {0x32}}, {kShare, {0}}}, ""},
-        FieldCase{"AfterHelpAndAWrongKey", {}, "C B ? SPACE Q SPACE B y X X N", {{kMpmflg, {0x32}}, {kShare, {1}}},
+        FieldCase{"AfterHelpAndAWrongKey",
+                  {},
+                  "C B ? SPACE Q SPACE B y X X N",
+                  {{kMpmflg, {0x32}}, {kShare, {1}}},
                   "Operating System - Help"}),
     name_of);
 
-INSTANTIATE_TEST_SUITE_P(
-    Drives, FieldItems,
-    ::testing::Values(FieldCase{"DriveListThroughTheMenus", {}, "C A A Y C N A Y RET N X X X N",
-                                {{kLgldrv, {0xC3, 0x41, 0x00}}}, "Valid Disk Drives"},
-                      FieldCase{"DriveListKept", {}, "C A A N X X X N", {}, "Removable: A* B C"}),
-    name_of);
+INSTANTIATE_TEST_SUITE_P(Drives, FieldItems,
+                         ::testing::Values(FieldCase{"DriveListThroughTheMenus",
+                                                     {},
+                                                     "C A A Y C N A Y RET N X X X N",
+                                                     {{kLgldrv, {0xC3, 0x41, 0x00}}},
+                                                     "Valid Disk Drives"},
+                                           FieldCase{"DriveListKept", {}, "C A A N X X X N", {}, "Removable: A* B C"}),
+                         name_of);
 
 // "=" and the letters run the item editor; a hex digit pair sets the byte.
 INSTANTIATE_TEST_SUITE_P(
     ByAddress, FieldItems,
     ::testing::Values(
         FieldCase{"ComputerPatchLetter", {}, "C G K 0 5 X X X X N", {{kIbmflg, {0x05}}}, "IBM compatibility control"},
-        FieldCase{"ComputerPatchLetterTwice", {}, "C G H 4 1 X I 3 2 X X X X N", {{kExtra, {0x41}}, {kMpmflg, {0x32}}},
-                  ""},
+        FieldCase{
+            "ComputerPatchLetterTwice", {}, "C G H 4 1 X I 3 2 X X X X N", {{kExtra, {0x41}}, {kMpmflg, {0x32}}}, ""},
         FieldCase{"ComputerPatchOtherKeyLeadsToTheComputerMenu", {}, "C G ? SPACE X X N", {}, "not on the menu"},
         FieldCase{"ComputerPatchAddress", {}, "C G = [\"EXTRA+1\" RET] 4 2 X X X X N", {{kExtra + 1, {0x42}}}, ""},
         FieldCase{"ComputerMenuAddress", {}, "C = [\"0E00\" RET] 4 1 X X X N", {{0x0E00, {0x41}}}, ""},
@@ -324,8 +366,8 @@ TEST_F(ComputerMenus, TheComputerPatchScreen) {
 TEST_F(ComputerMenus, EveryMenuOfTheBranchesHasItsHelp) {
     disk.write("QX.EXE", program);
     const std::vector<std::pair<std::string, std::string>> menus = {
-        {"C", "Computer - Help"},         {"C A", "Disk Drives - Help"},  {"C B", "Operating System - Help"},
-        {"C C", "Memory Usage - Help"},   {"C D", "File Names - Help"},   {"C E", "Directory Usage - Help"},
+        {"C", "Computer - Help"},       {"C A", "Disk Drives - Help"}, {"C B", "Operating System - Help"},
+        {"C C", "Memory Usage - Help"}, {"C D", "File Names - Help"},  {"C E", "Directory Usage - Help"},
         {"E", "Patching - Help"},
     };
     for (const auto& [keys, title] : menus) {
@@ -342,11 +384,14 @@ TEST_F(ComputerMenus, ResetAfterChangesInThreeBranches) {
     // The program file's own bytes below the user area and after it differ
     // from the built-in copy's; the reset must leave both.
     Bytes start = program;
-    for (std::size_t a = 0x0100; a < 0x0117; ++a) start[at(static_cast<std::uint16_t>(a))] = static_cast<std::uint8_t>(a * 7);
-    for (std::size_t a = 0x0E4A; a < 0x0E80; ++a) start[at(static_cast<std::uint16_t>(a))] = static_cast<std::uint8_t>(a * 3);
-    const std::string changes = "A A C A \"30\" RET X X X "  // console: HITE
-                                "C C D \"7\" RET L \"9\" RET X B B N X "  // computer: SPMEM, UNSIZE, MPMFLG, SHARE
-                                "E = [\"EXTRA\" RET] 4 1 X ";  // patching: EXTRA
+    for (std::size_t a = 0x0100; a < 0x0117; ++a)
+        start[at(static_cast<std::uint16_t>(a))] = static_cast<std::uint8_t>(a * 7);
+    for (std::size_t a = 0x0E4A; a < 0x0E80; ++a)
+        start[at(static_cast<std::uint16_t>(a))] = static_cast<std::uint8_t>(a * 3);
+    const std::string changes =
+        "A A C A \"30\" RET X X X "               // console: HITE
+        "C C D \"7\" RET L \"9\" RET X B B N X "  // computer: SPMEM, UNSIZE, MPMFLG, SHARE
+        "E = [\"EXTRA\" RET] 4 1 X ";             // patching: EXTRA
     const Bytes fresh = fresh_sample();
     for (const char* answer : {"Y", "N"}) {
         const Bytes written = installed(start, changes + "C " + answer + " X X N");
@@ -354,11 +399,13 @@ TEST_F(ComputerMenus, ResetAfterChangesInThreeBranches) {
         EXPECT_TRUE(std::equal(written.begin(), written.begin() + at(0x0117), start.begin())) << answer;
         EXPECT_TRUE(std::equal(written.begin() + at(0x0E4A), written.end(), start.begin() + at(0x0E4A))) << answer;
         if (std::string(answer) == "Y") {
-            EXPECT_TRUE(std::equal(written.begin() + at(0x0117), written.begin() + at(0x0E4A), fresh.begin() + at(0x0117)));
+            EXPECT_TRUE(
+                std::equal(written.begin() + at(0x0117), written.begin() + at(0x0E4A), fresh.begin() + at(0x0117)));
         } else {
             Bytes changed = start;
-            apply(changed, {{kHite, {30}}, {kSpmem, {7}}, {kUnsize, word(9)}, {kMpmflg, {0x32}}, {kShare, {0}},
-                            {kExtra, {0x41}}});
+            apply(
+                changed,
+                {{kHite, {30}}, {kSpmem, {7}}, {kUnsize, word(9)}, {kMpmflg, {0x32}}, {kShare, {0}}, {kExtra, {0x41}}});
             EXPECT_EQ(written, changed);
         }
     }

@@ -26,8 +26,8 @@ protected:
         data.words.slots.fill(empty);
         add_fragment(0x80, Bytes{'i', 'n', 's', 't', 'a', 'l', 'l'});
         add_fragment(0x81, Bytes{'r', 'e', 0x80, 'e', 'd'});  // holds a token itself
-        add_fragment(0xC4, Bytes{0xC4});                       // self-printing
-        add_fragment(0x90, Bytes{'x', 0x91});                  // 0x90 and 0x91 refer to each other
+        add_fragment(0xC4, Bytes{0xC4});                      // self-printing
+        add_fragment(0x90, Bytes{'x', 0x91});                 // 0x90 and 0x91 refer to each other
         add_fragment(0x91, Bytes{'y', 0x90});
         data.words.space = space;
         data.data_space = space;
@@ -104,7 +104,9 @@ TEST_F(ConsoleOutput, LayoutCodesShowValuesInTheirFieldWidths) {
         {"DOTSTO leads with dots", {}, {'a', 0x04, 5, '|'}, "a....|"},
         {"a tab at column 0 writes 8 blanks", {}, {0x09, '|'}, "        |"},
         {"a tab at column 5 writes 3 blanks", {}, {'a', 'b', 'c', 'd', 'e', 0x09, '|'}, "abcde   |"},
-        {"a tab at column 8 goes to column 16", {}, {'1', '2', '3', '4', '5', '6', '7', '8', 0x09, '|'},
+        {"a tab at column 8 goes to column 16",
+         {},
+         {'1', '2', '3', '4', '5', '6', '7', '8', 0x09, '|'},
          "12345678        |"},
         {"an empty text prints nothing", {}, {}, ""},
     };
@@ -292,7 +294,10 @@ TEST_F(ConsoleOutput, RunsOfPlainCharactersAreCharacterOutputOfEach) {
     const std::vector<Case> cases = {
         {"a long line", {2, 0}, 0, long_line, long_line},
         {"a long line off the last row", {24, 10}, 250, long_line, long_line},
-        {"tokens, a tab and a pad among them", {24, 60}, 60, {'<', 0x80, 0x81, 0xC4, '>', 0x09, '|', 0x01, 100, '.'},
+        {"tokens, a tab and a pad among them",
+         {24, 60},
+         60,
+         {'<', 0x80, 0x81, 0xC4, '>', 0x09, '|', 0x01, 100, '.'},
          spelt},
     };
     for (const Case& c : cases) {

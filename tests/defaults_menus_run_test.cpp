@@ -46,7 +46,7 @@ struct Field {
     char key;
     std::uint16_t address;
     Kind kind;
-    unsigned low = 0;   // numbers: the limits; a bit: its mask; a text: its longest
+    unsigned low = 0;  // numbers: the limits; a bit: its mask; a text: its longest
     unsigned high = 0;
 };
 
@@ -184,12 +184,8 @@ std::string edit(const Field& f, End end, Bytes& image) {
         if (f.kind == Kind::word) p[1] = static_cast<std::uint8_t>(value >> 8);
         return keys + " " + quoted(std::to_string(value)) + " RET";
     }
-    case Kind::flag:
-        p[0] = p[0] == 0 ? 0xFF : 0x00;
-        return key + " Y";
-    case Kind::bit:
-        p[0] ^= static_cast<std::uint8_t>(f.low);
-        return key + " Y";
+    case Kind::flag: p[0] = p[0] == 0 ? 0xFF : 0x00; return key + " Y";
+    case Kind::bit: p[0] ^= static_cast<std::uint8_t>(f.low); return key + " Y";
     case Kind::character:
         p[0] = end == End::low ? 'q' : '~';
         return key + (end == End::low ? " \"q\" RET" : " \"~\" RET");
@@ -242,8 +238,10 @@ protected:
         const Bytes written = disk.read("QX.EXE");
         ASSERT_EQ(written.size(), expected.size());
         for (const Field& f : kFields) {
-            const std::size_t width = f.kind == Kind::word ? 2 : f.kind == Kind::counted ? f.low + 1
-                                                             : f.kind == Kind::line_text ? f.low + 3 : 1;
+            const std::size_t width = f.kind == Kind::word        ? 2
+                                      : f.kind == Kind::counted   ? f.low + 1
+                                      : f.kind == Kind::line_text ? f.low + 3
+                                                                  : 1;
             EXPECT_EQ(Bytes(written.begin() + at(f.address), written.begin() + at(f.address) + width),
                       Bytes(expected.begin() + at(f.address), expected.begin() + at(f.address) + width))
                 << describe(f);
@@ -253,8 +251,7 @@ protected:
                 range += std::to_string(f.low);
                 range += '-';
                 range += std::to_string(f.high);
-                EXPECT_NE(r.trace.find(range), std::string::npos)
-                    << describe(f);
+                EXPECT_NE(r.trace.find(range), std::string::npos) << describe(f);
             }
         }
         EXPECT_EQ(written, expected);  // and nothing else changed
@@ -263,9 +260,7 @@ protected:
     Bytes program;
 };
 
-TEST_F(DefaultsMenus, EveryFieldAtItsLowEndAndEveryFlagFromItsDefault) {
-    edit_every_field(End::low);
-}
+TEST_F(DefaultsMenus, EveryFieldAtItsLowEndAndEveryFlagFromItsDefault) { edit_every_field(End::low); }
 
 TEST_F(DefaultsMenus, EveryFieldAtItsHighEndAndEveryFlagFromTheOtherState) {
     // Each flag starts in the state its default is not in: a default OFF is
@@ -311,7 +306,8 @@ TEST_F(DefaultsMenus, TheItemsThatRunEditors) {
         {kLines, "I \"2D\" RET Y RET", {{0x07E9, {0x04}}, {0x07F9, {0x04}}}},
         // TXT: variable tabs 4 wide, no auto-indent; then the others: fixed
         // tabs 8 wide (RETURN), auto-indent.
-        {kNonDocument, "D Y \"txt\" RET Y \"4\" RET N RET N RET Y N",
+        {kNonDocument,
+         "D Y \"txt\" RET Y \"4\" RET N RET N RET Y N",
          {{0x07B7, {'T', 'X', 'T', 0x83, 0x00, 0, 0, 0, 0x07, 0xFF}}}},
     };
     for (const Case& c : cases) {

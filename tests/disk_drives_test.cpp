@@ -12,8 +12,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t kList = 0x011A;   // LGLDRV
-constexpr std::size_t kListBytes = 17;    // 16 drives and the zero byte
+constexpr std::uint16_t kList = 0x011A;  // LGLDRV
+constexpr std::size_t kListBytes = 17;   // 16 drives and the zero byte
 // The rows lose their trailing blanks, so an empty line ends at the colon.
 const std::string kFixed = "    Fixed:";
 const std::string kRemovable = "Removable:";
@@ -84,19 +84,26 @@ TEST_P(DiskDriveEntry, LeavesAWellFormedListAndShowsIt) {
 const EntryCase kEntryCases[] = {
     {"ReturnAtOnceGivesTheSingleRemovableDriveA", "RET", {0x41, 0}, "    Fixed:", "Removable: A*"},
     {"FixedCThenRemovableA", "C N A Y RET", {0xC3, 0x41, 0}, "    Fixed: C*", "Removable: A"},
-    {"ARemovableDefaultHasItsAsteriskOnTheRemovableLine", "A Y C N RET", {0x41, 0xC3, 0}, "    Fixed: C",
+    {"ARemovableDefaultHasItsAsteriskOnTheRemovableLine",
+     "A Y C N RET",
+     {0x41, 0xC3, 0},
+     "    Fixed: C",
      "Removable: A*"},
     {"LowerCaseLettersCountAsUpperCase", "c y b n RET", {0x43, 0xC2, 0}, "    Fixed: B", "Removable: C*"},
     {"ARepeatedLetterIsRefused", "C N C A Y RET", {0xC3, 0x41, 0}, "    Fixed: C*", "Removable: A"},
     // Extended keys read as 0 and a scan code; these scan codes (47 48 4B 4D
     // 4F 50 3B) are the letters G H K M O P ; and must not enter drives.
-    {"KeysOtherThanAToPAreIgnored", "HOME UP LEFT RIGHT END DOWN F1 ^A ESC TAB BS SPACE 1 Q z ^@ 0x2300 D N RET",
-     {0xC4, 0}, "    Fixed: D*", "Removable:"},
+    {"KeysOtherThanAToPAreIgnored",
+     "HOME UP LEFT RIGHT END DOWN F1 ^A ESC TAB BS SPACE 1 Q z ^@ 0x2300 D N RET",
+     {0xC4, 0},
+     "    Fixed: D*",
+     "Removable:"},
     {"AnExtendedKeyAnswersNotRemovableAndIsNoDriveItself", "D UP RET", {0xC4, 0}, "    Fixed: D*", "Removable:"},
     {"SixteenDrivesEndTheEntryWithoutReturn",
      "P Y O N N Y M N L Y K N J Y I N H Y G N F Y E N D Y C N B Y A N",
      {0x50, 0xCF, 0x4E, 0xCD, 0x4C, 0xCB, 0x4A, 0xC9, 0x48, 0xC7, 0x46, 0xC5, 0x44, 0xC3, 0x42, 0xC1, 0},
-     "    Fixed: O M K I G E C A", "Removable: P* N L J H F D B"},
+     "    Fixed: O M K I G E C A",
+     "Removable: P* N L J H F D B"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiskDriveEntry, ::testing::ValuesIn(kEntryCases),

@@ -75,9 +75,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-void put(const fs::path& path, std::string_view content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+void put(const fs::path& path, std::string_view content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -237,8 +235,8 @@ TEST_F(DosFilesTest, ALongRunOfWritesReadsBackExactly) {
 }
 
 TEST_F(DosFilesTest, ReadsOfFilesOfAnySizeEndWithThePartialRecord) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{127}, std::size_t{128},
-                                   std::size_t{129}, std::size_t{kLongRun} * kRecordSize + 77}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{127}, std::size_t{128}, std::size_t{129},
+                                   std::size_t{kLongRun} * kRecordSize + 77}) {
         SCOPED_TRACE(size);
         std::string text = numbered_records(0, kLongRun + 1);
         text.resize(size);
@@ -451,10 +449,18 @@ TEST_F(DosFilesTest, WildcardsTakeTheFirstHostNameInByteOrder) {
     EXPECT_EQ(read_through(files, opened), "A1.TXT");
 
     const std::vector<std::pair<std::string_view, std::string_view>> searches{
-        {"A?.TXT", "A1.TXT"},      {"??.TXT", "A1.TXT"},   {"B?.???", "B1.TXT"},
-        {"A0.TXT", "A0.TXT"},      {"a0.txt", "A0.TXT"},   {"A1??????.???", "A1.TXT"},
-        {"????????.???", "A1.TXT"}, {"AB??????.???", "AB"}, {"AB", "AB"},
-        {"A?.TX", ""},             {"A.TXT", ""},          {"A??.TXT", "A1.TXT"},
+        {"A?.TXT", "A1.TXT"},
+        {"??.TXT", "A1.TXT"},
+        {"B?.???", "B1.TXT"},
+        {"A0.TXT", "A0.TXT"},
+        {"a0.txt", "A0.TXT"},
+        {"A1??????.???", "A1.TXT"},
+        {"????????.???", "A1.TXT"},
+        {"AB??????.???", "AB"},
+        {"AB", "AB"},
+        {"A?.TX", ""},
+        {"A.TXT", ""},
+        {"A??.TXT", "A1.TXT"},
     };
     for (const auto& [pattern, expected] : searches) {
         FcbFileName found;
@@ -528,14 +534,14 @@ TEST_F(DosFilesTest, OnlyRegularFilesWithDosNamesAreVisible) {
         fs::create_directory(c_folder());
         const fs::path path = c(entry.host_name);
         switch (entry.kind) {
-            case Case::file: put(path, "data"); break;
-            case Case::folder: fs::create_directory(path); break;
-            case Case::dangling_link: fs::create_symlink(root_ / "nowhere", path); break;
-            case Case::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
-            case Case::link_to_file:
-                put(root_ / "target", "data");
-                fs::create_symlink(root_ / "target", path);
-                break;
+        case Case::file: put(path, "data"); break;
+        case Case::folder: fs::create_directory(path); break;
+        case Case::dangling_link: fs::create_symlink(root_ / "nowhere", path); break;
+        case Case::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+        case Case::link_to_file:
+            put(root_ / "target", "data");
+            fs::create_symlink(root_ / "target", path);
+            break;
         }
         DosFiles files(drives(), {});
         Fcb block = fcb(entry.designating_name);
@@ -590,10 +596,11 @@ TEST_F(DosFilesTest, DeleteOfASymlinkRemovesTheLinkNotItsTarget) {
 TEST_F(DosFilesTest, CreateRefusesNamesThatAreNoDosNames) {
     // Raw name and type fields; none may reach a host path.
     const std::vector<std::pair<std::string, std::string>> names{
-        {"../ETC  ", "   "}, {"..      ", "   "}, {"A/B     ", "TXT"}, {"        ", "TXT"},
-        {" ABC    ", "TXT"}, {"AB CD   ", "TXT"}, {"A.B     ", "TXT"}, {"AB\\C    ", "TXT"},
-        {std::string("AB\0C    ", 8), "TXT"},   {"AB\xE5     ", "TXT"}, {"ABC     ", "T T"},
-        {"ABC     ", " TX"},  {"ABC*    ", "TXT"}, {"ABC     ", "T/X"},
+        {"../ETC  ", "   "},    {"..      ", "   "},  {"A/B     ", "TXT"},
+        {"        ", "TXT"},    {" ABC    ", "TXT"},  {"AB CD   ", "TXT"},
+        {"A.B     ", "TXT"},    {"AB\\C    ", "TXT"}, {std::string("AB\0C    ", 8), "TXT"},
+        {"AB\xE5     ", "TXT"}, {"ABC     ", "T T"},  {"ABC     ", " TX"},
+        {"ABC*    ", "TXT"},    {"ABC     ", "T/X"},
     };
     put(c("KEEP.TXT"), "keep");
     DosFiles files(drives(), {});
@@ -618,7 +625,7 @@ TEST_F(DosFilesTest, RenameGivesTheUpperCaseNameAndNeverReplacesAnything) {
     EXPECT_EQ(contents(c("NEW.TXT")), "old");
 
     EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("OTHER.TXT")));  // designates other.txt
-    EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("DIR.TXT")));     // invisible entries
+    EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("DIR.TXT")));    // invisible entries
     EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("DANGLE.TXT")));
     EXPECT_FALSE(files.rename(fcb("NEW.TXT"), fcb_name("NEW.TXT")));
     EXPECT_FALSE(files.rename(fcb("GONE.TXT"), fcb_name("ANY.TXT")));
@@ -792,12 +799,8 @@ TEST_F(DosFilesTest, TheBundledHelpFileStandsInOnTheCurrentDriveOnly) {
         std::string_view expected;  // empty: the open fails
     };
     const std::vector<Case> cases{
-        {"QXINSTAL.OVR", 0, "bundled"},
-        {"QXINSTAL.OVR", kDriveC, "bundled"},
-        {"QXINSTAL.OVR", kDriveD, ""},
-        {"QXINSTA?.OVR", 0, ""},
-        {"QXINSTAL.OV?", kDriveC, ""},
-        {"QXINSTAL.TXT", 0, ""},
+        {"QXINSTAL.OVR", 0, "bundled"}, {"QXINSTAL.OVR", kDriveC, "bundled"}, {"QXINSTAL.OVR", kDriveD, ""},
+        {"QXINSTA?.OVR", 0, ""},        {"QXINSTAL.OV?", kDriveC, ""},        {"QXINSTAL.TXT", 0, ""},
     };
     for (const Case& entry : cases) {
         DosFiles files(map, {});
@@ -1053,18 +1056,49 @@ TEST(FaultPlanParse, GoodAndMalformedTexts) {
     EXPECT_EQ(per_file->file_faults[2], (FileFault{FileService::read, fcb_name("A.B"), 3}));
     EXPECT_EQ(per_file->first_failing_call[static_cast<std::size_t>(FileService::write)], 4u);
     const std::vector<std::string_view> malformed{
-        ",",        "open=2,",  ",open=2",    "open=2,,write=1", "open",          "open=",
-        "=2",       "open=0",   "open=00",    "open=-1",         "open=+1",       "open=1x",
-        "open= 1",  " open=1",  "open =1",    "OPEN=1",          "remove=1",      "seek=1",
-        "open=1=2", "open=1.5", "open=0x10",  "open=4294967296", "open=1,open=2", "open=1;write=2",
-        "SYNC=1",   "flush=1",  "read@=1",    "@QX.EXE=1",       "read@QX.EXE",   "read@QX.EXE=0",
-        "read@C:QX.EXE=1",      "read@QX?.EXE=1",                "read@QX.=1",    "read@TOOLONGNAME.EXE=1",
-        "read@QX.EXEC=1",       "read@QX.EXE=1,read@qx.exe=2",   "read @QX.EXE=1",
+        ",",
+        "open=2,",
+        ",open=2",
+        "open=2,,write=1",
+        "open",
+        "open=",
+        "=2",
+        "open=0",
+        "open=00",
+        "open=-1",
+        "open=+1",
+        "open=1x",
+        "open= 1",
+        " open=1",
+        "open =1",
+        "OPEN=1",
+        "remove=1",
+        "seek=1",
+        "open=1=2",
+        "open=1.5",
+        "open=0x10",
+        "open=4294967296",
+        "open=1,open=2",
+        "open=1;write=2",
+        "SYNC=1",
+        "flush=1",
+        "read@=1",
+        "@QX.EXE=1",
+        "read@QX.EXE",
+        "read@QX.EXE=0",
+        "read@C:QX.EXE=1",
+        "read@QX?.EXE=1",
+        "read@QX.=1",
+        "read@TOOLONGNAME.EXE=1",
+        "read@QX.EXEC=1",
+        "read@QX.EXE=1,read@qx.exe=2",
+        "read @QX.EXE=1",
     };
     for (const std::string_view text : malformed) EXPECT_FALSE(FaultPlan::parse(text)) << text;
 
     std::string many;
-    for (std::size_t i = 0; i <= FaultPlan::kMaxFileFaults; ++i) many += (i ? ",read@F" : "read@F") + std::to_string(i) + "=1";
+    for (std::size_t i = 0; i <= FaultPlan::kMaxFileFaults; ++i)
+        many += (i ? ",read@F" : "read@F") + std::to_string(i) + "=1";
     EXPECT_FALSE(FaultPlan::parse(many)) << "more items of single files than the plan holds";
 }
 
@@ -1079,7 +1113,8 @@ TEST_F(DosFilesTest, AFaultOfOneFileCountsOnlyTheCallsOnThatFile) {
     Fcb a_by_pattern = fcb("?.TXT");
     ASSERT_TRUE(files.open(a_by_pattern));
     Record record{};
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(files.random_read(b, record), RecordReadResult::ok) << "B's reads are not A's";
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(files.random_read(b, record), RecordReadResult::ok) << "B's reads are not A's";
     EXPECT_EQ(files.random_read(a_by_pattern, record), RecordReadResult::ok);
     EXPECT_EQ(files.random_read(a_by_pattern, record), RecordReadResult::end_of_file) << "A's second read";
     a.random_record = 1;

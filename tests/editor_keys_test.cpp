@@ -79,9 +79,7 @@ TEST_P(EveryKey, LeavesTheFieldWholeAndReturns) {
     }
 }
 
-Bytes typed_type(const Bytes& before, const SweptKey& k) {
-    return typed(k) ? Bytes{k.character, ' ', ' '} : before;
-}
+Bytes typed_type(const Bytes& before, const SweptKey& k) { return typed(k) ? Bytes{k.character, ' ', ' '} : before; }
 
 INSTANTIATE_TEST_SUITE_P(
     Prompts, EveryKey,
@@ -102,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The column is no number; the RETURN after it ends the entry.
         Prompt{"TabColumn", pos::case_edit_tab_stops, 0x0825, 2,
                [](const std::string& k) { return std::string("Y ") + k + " RET RET"; },
-               [](const Bytes& before, const SweptKey&) { return Bytes{0, before[1]}; }},
+               [](const Bytes& before, const SweptKey&) {
+                   return Bytes{0, before[1]};
+               }},
         Prompt{"SuppressedType", pos::case_edit_suppressed_types, label::NOTYPE, 4,
                [](const std::string& k) { return std::string("Y ") + k + " RET RET"; },
                [](const Bytes& before, const SweptKey& k) {

@@ -28,7 +28,9 @@ struct Script {
         bytes.push_back(value);
         return *this;
     }
-    Script& w(std::uint16_t value) { return b(static_cast<std::uint8_t>(value)).b(static_cast<std::uint8_t>(value >> 8)); }
+    Script& w(std::uint16_t value) {
+        return b(static_cast<std::uint8_t>(value)).b(static_cast<std::uint8_t>(value >> 8));
+    }
     Script& counted(const std::string& text) {
         b(static_cast<std::uint8_t>(text.size()));
         bytes.insert(bytes.end(), text.begin(), text.end());
@@ -103,9 +105,9 @@ const std::string kCancelled = "QXINSTAL cancelled";
 // --- EDITBYTE and EDITWORD ---------------------------------------------------
 
 struct NumberCase {
-    const char* typed;      // the first line; the keys end with an empty line when it is asked again
+    const char* typed;  // the first line; the keys end with an empty line when it is asked again
     bool asked_again;
-    const char* message;    // shown after the first line, or "" for none
+    const char* message;  // shown after the first line, or "" for none
     std::uint8_t stored;
 };
 
@@ -122,8 +124,8 @@ TEST_F(FieldOpcodes, EditByteStoresOnlyANumberWithinItsLimits) {
         {"", false, "", 24},
     };
     for (const NumberCase& c : cases) {
-        load(Script{}.op(Opcode::EDITBYTE).w(kHite).b(8).b(254), std::string("\"") + c.typed + "\" RET" +
-                                                                   (c.asked_again ? " RET" : ""));
+        load(Script{}.op(Opcode::EDITBYTE).w(kHite).b(8).b(254),
+             std::string("\"") + c.typed + "\" RET" + (c.asked_again ? " RET" : ""));
         at(kHite) = 24;
         step();
         const std::string shown = screen();
@@ -170,8 +172,8 @@ TEST_F(FieldOpcodes, EditWordTakesTheWholeSixteenBitsButNothingLarger) {
         {"65536", true, "Out of range...must be 0-65535", 0},
     };
     for (const NumberCase& c : cases) {
-        load(Script{}.op(Opcode::EDITWORD).w(kHite).w(0).w(65535), std::string("\"") + c.typed + "\" RET" +
-                                                                     (c.asked_again ? " RET" : ""));
+        load(Script{}.op(Opcode::EDITWORD).w(kHite).w(0).w(65535),
+             std::string("\"") + c.typed + "\" RET" + (c.asked_again ? " RET" : ""));
         poke(kHite, {0x34, 0x12, 0xAA});
         step();
         const std::string shown = screen();
@@ -220,10 +222,8 @@ TEST_F(FieldOpcodes, EditCharShowsTheCharacterAndStoresItAsTyped) {
         std::uint8_t stored;
     };
     const std::vector<Case> cases = {
-        {0x1B, "\"a\" RET", "Currently:  ^[\n", 'a'},
-        {'A', "\"z\" RET", "Currently:  \"A\"", 'z'},
-        {0xC4, "\"Q\" RET", "Currently:  C4\n", 'Q'},
-        {'A', "RET", "Currently:  \"A\"", 'A'},
+        {0x1B, "\"a\" RET", "Currently:  ^[\n", 'a'},  {'A', "\"z\" RET", "Currently:  \"A\"", 'z'},
+        {0xC4, "\"Q\" RET", "Currently:  C4\n", 'Q'},  {'A', "RET", "Currently:  \"A\"", 'A'},
         {'A', "\"xy\" RET", "Currently:  \"A\"", 'x'},  // a line of one character
     };
     for (const Case& c : cases) {
@@ -249,10 +249,8 @@ struct FlagCase {
 
 TEST_F(FieldOpcodes, ToggleAsksByTheFlagsStateAndStoresOnlyZeroOrFF) {
     const std::vector<FlagCase> cases = {
-        {0x01, "\"Y\"", "Change ON to OFF? Y", 0x00},
-        {0x7F, "\"y\"", "Change ON to OFF? Y", 0x00},
-        {0x00, "\"Y\"", "Change OFF to ON? Y", 0xFF},
-        {0x01, "\"n\"", "Change ON to OFF? N", 0x01},
+        {0x01, "\"Y\"", "Change ON to OFF? Y", 0x00}, {0x7F, "\"y\"", "Change ON to OFF? Y", 0x00},
+        {0x00, "\"Y\"", "Change OFF to ON? Y", 0xFF}, {0x01, "\"n\"", "Change ON to OFF? N", 0x01},
         {0x00, "RET", "Change OFF to ON? N", 0x00},
     };
     for (const FlagCase& c : cases) {
@@ -369,12 +367,9 @@ TEST_F(FieldOpcodes, EditStrShowsTheValueOfEachModeWithTheQuestionOnTheSameRow) 
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {1, {0x02, 'H', 'P', 'x'}, "Currently:  HP"},
-        {1, {0x00, 'H', 'P'}, "Currently:  None"},
-        {2, {0x02, 'H', 'P', 0x00}, "Currently:  HP"},
-        {0, {'H', 'P', 0x00, 'x'}, "Currently:  HP"},
-        {0, {0x00, 'x'}, "Currently:  None"},
-        {3, {'H', 'P', 0x0D, 0x0A, 0x00}, "Currently:  HP"},
+        {1, {0x02, 'H', 'P', 'x'}, "Currently:  HP"},  {1, {0x00, 'H', 'P'}, "Currently:  None"},
+        {2, {0x02, 'H', 'P', 0x00}, "Currently:  HP"}, {0, {'H', 'P', 0x00, 'x'}, "Currently:  HP"},
+        {0, {0x00, 'x'}, "Currently:  None"},          {3, {'H', 'P', 0x0D, 0x0A, 0x00}, "Currently:  HP"},
         {3, {0x00, 'x'}, "Currently:  None"},
     };
     for (const Case& c : cases) {
@@ -422,9 +417,7 @@ TEST_F(FieldOpcodes, PrintCntFollowsReferencesAndEndsOnALoop) {
         {"through character output", {{0x0300, {3, 'a', 0x02, 'b'}}}, "a\nb"},
         {"empty", {{0x0300, {0, 'a'}}}, ""},
         {"one reference", {{0x0300, {0xFF, 0x00, 0x04}}, {0x0400, {2, 'H', 'P'}}}, "HP"},
-        {"two references",
-         {{0x0300, {0xFF, 0x00, 0x04}}, {0x0400, {0xFF, 0x00, 0x05}}, {0x0500, {2, 'L', 'Q'}}},
-         "LQ"},
+        {"two references", {{0x0300, {0xFF, 0x00, 0x04}}, {0x0400, {0xFF, 0x00, 0x05}}, {0x0500, {2, 'L', 'Q'}}}, "LQ"},
         {"a reference to itself", {{0x0300, {0xFF, 0x00, 0x03}}}, ""},
         {"a loop of two", {{0x0300, {0xFF, 0x00, 0x04}}, {0x0400, {0xFF, 0x00, 0x03}}}, ""},
         {"a count past the buffer's end", {{kLastAddress - 2, {5, 'x', 'y'}}}, "xy"},

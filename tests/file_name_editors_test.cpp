@@ -54,45 +54,67 @@ TEST_P(FileNameEntry, StoresTheParsedNameWholeOrNothing) {
     EXPECT_EQ(o.shows(kNotValid), field.empty() && std::string(c.keys) != "RET") << o.screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, FileNameEntry,
-    ::testing::Values(
-        TypedCase{"DriveNameAndType", R"("B:MYMSGS.OVR" RET)", "\x02" "MYMSGS  OVR"s},
-        TypedCase{"NoTypeGivesABlankType", R"("MYMSGS" RET)", "\x00" "MYMSGS     "s},
-        TypedCase{"LowerCaseIsCapitalised", R"("c:mine.ovr" RET)", "\x03" "MINE    OVR"s},
-        TypedCase{"StarFillsWithQuestionMarks", R"("*.DOC" RET)", "\x00" "????????DOC"s},
-        TypedCase{"QuestionMarksAndStarType", R"("AB?D.*" RET)", "\x00" "AB?D    ???"s},
-        TypedCase{"NineCharacterNameKeepsEight", R"("ABCDEFGHI" RET)", "\x00" "ABCDEFGH   "s},
-        TypedCase{"FourteenCharactersTheMost", R"("P:ABCDEFGH.TXT" RET)", "\x10" "ABCDEFGHTXT"s},
-        TypedCase{"FourCharacterTypeKeepsThree", R"("A.TEXT" RET)", "\x00" "A       TEX"s},
-        TypedCase{"PointAndNoType", R"("ABC." RET)", "\x00" "ABC        "s},
-        TypedCase{"EmptyLineLeavesIt", "RET", ""},
-        TypedCase{"ABlankIsRefused", R"("MY FILE" RET SPACE)", ""},
-        TypedCase{"DriveBeyondPIsRefused", R"("Q:X" RET SPACE)", ""},
-        TypedCase{"DriveAloneIsRefused", R"("A:" RET SPACE)", ""},
-        TypedCase{"LeadingPointIsRefused", R"(".OVR" RET SPACE)", ""},
-        TypedCase{"SecondColonIsRefused", R"("A:B:C" RET SPACE)", ""},
-        TypedCase{"ControlCharacterIsRefused", R"("AB" ^A "C" RET SPACE)", ""},
-        TypedCase{"ExtendedKeysAreNotTyped", R"("AB" UP F1 "C" RET)", "\x00" "ABC        "s}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Typed, FileNameEntry,
+                         ::testing::Values(TypedCase{"DriveNameAndType", R"("B:MYMSGS.OVR" RET)",
+                                                     "\x02"
+                                                     "MYMSGS  OVR"s},
+                                           TypedCase{"NoTypeGivesABlankType", R"("MYMSGS" RET)",
+                                                     "\x00"
+                                                     "MYMSGS     "s},
+                                           TypedCase{"LowerCaseIsCapitalised", R"("c:mine.ovr" RET)",
+                                                     "\x03"
+                                                     "MINE    OVR"s},
+                                           TypedCase{"StarFillsWithQuestionMarks", R"("*.DOC" RET)",
+                                                     "\x00"
+                                                     "????????DOC"s},
+                                           TypedCase{"QuestionMarksAndStarType", R"("AB?D.*" RET)",
+                                                     "\x00"
+                                                     "AB?D    ???"s},
+                                           TypedCase{"NineCharacterNameKeepsEight", R"("ABCDEFGHI" RET)",
+                                                     "\x00"
+                                                     "ABCDEFGH   "s},
+                                           TypedCase{"FourteenCharactersTheMost", R"("P:ABCDEFGH.TXT" RET)",
+                                                     "\x10"
+                                                     "ABCDEFGHTXT"s},
+                                           TypedCase{"FourCharacterTypeKeepsThree", R"("A.TEXT" RET)",
+                                                     "\x00"
+                                                     "A       TEX"s},
+                                           TypedCase{"PointAndNoType", R"("ABC." RET)",
+                                                     "\x00"
+                                                     "ABC        "s},
+                                           TypedCase{"EmptyLineLeavesIt", "RET", ""},
+                                           TypedCase{"ABlankIsRefused", R"("MY FILE" RET SPACE)", ""},
+                                           TypedCase{"DriveBeyondPIsRefused", R"("Q:X" RET SPACE)", ""},
+                                           TypedCase{"DriveAloneIsRefused", R"("A:" RET SPACE)", ""},
+                                           TypedCase{"LeadingPointIsRefused", R"(".OVR" RET SPACE)", ""},
+                                           TypedCase{"SecondColonIsRefused", R"("A:B:C" RET SPACE)", ""},
+                                           TypedCase{"ControlCharacterIsRefused", R"("AB" ^A "C" RET SPACE)", ""},
+                                           TypedCase{"ExtendedKeysAreNotTyped", R"("AB" UP F1 "C" RET)",
+                                                     "\x00"
+                                                     "ABC        "s}),
+                         case_name);
 
 // The 14-character line is cut there: the fifteenth key is refused.
 TEST_F(FileNames, TheLineTakesAtMostFourteenCharacters) {
     ASSERT_TRUE(run(pos::case_edit_msfile, R"("P:ABCDEFGH.TXTX" RET)").returned());
-    EXPECT_EQ(peek(label::MSFILE, 12), text("\x10" "ABCDEFGHTXT"sv));
+    EXPECT_EQ(peek(label::MSFILE, 12), text("\x10"
+                                            "ABCDEFGHTXT"sv));
 }
 
 TEST_F(FileNames, ShowsTheCurrentNameWithItsDrive) {
     EXPECT_TRUE(run(pos::case_edit_msfile, "RET").shows(":  QXMSGS.OVR"));
-    poke(label::MSFILE, text("\x02" "MY MSGS OV "sv));
+    poke(label::MSFILE, text("\x02"
+                             "MY MSGS OV "sv));
     EXPECT_TRUE(run(pos::case_edit_msfile, "RET").shows(":  B:MYMSGS.OV"));
 }
 
 TEST_F(FileNames, TheLastFileNameLeavesTheBytesBehindItAlone) {
     poke(label::UDFILE + 12, {0x5A, 0x5A});
     ASSERT_TRUE(run(pos::case_edit_udfile, R"("ZZZZZZZZ.ZZZ" RET)").returned());
-    EXPECT_EQ(peek(label::UDFILE, 14), text("\x00" "ZZZZZZZZZZZ\x5A\x5A"sv));
-    EXPECT_EQ(peek(label::QDFILE, 12), text("\x00" "QUIKDICTCMP"sv));
+    EXPECT_EQ(peek(label::UDFILE, 14), text("\x00"
+                                            "ZZZZZZZZZZZ\x5A\x5A"sv));
+    EXPECT_EQ(peek(label::QDFILE, 12), text("\x00"
+                                            "QUIKDICTCMP"sv));
 }
 
 // The press-a-key wait after the message takes one key, an extended key
@@ -103,12 +125,14 @@ TEST_F(FileNames, TheWaitAfterARefusalTakesOneKey) {
     const EditorOutcome closing = run(pos::case_edit_msfile, R"("A B" RET ^X)");
     EXPECT_TRUE(closing.shows("closing screen")) << closing.screen;
     EXPECT_TRUE(qx::testing::cancelled(run(pos::case_edit_msfile, R"("A B" RET ^C)")));
-    EXPECT_EQ(peek(label::MSFILE, 12), text("\x00" "QXMSGS  OVR"sv));
+    EXPECT_EQ(peek(label::MSFILE, 12), text("\x00"
+                                            "QXMSGS  OVR"sv));
 }
 
 TEST_F(FileNames, AFieldMustLieWhollyInTheImageBuffer) {
     EXPECT_TRUE(run(pos::case_edit_name_at_last_fit, R"("B:LAST.ONE" RET)").returned());
-    EXPECT_EQ(peek(0x0E74, 12), text("\x02" "LAST    ONE"sv));
+    EXPECT_EQ(peek(0x0E74, 12), text("\x02"
+                                     "LAST    ONE"sv));
     EXPECT_TRUE(qx::testing::cancelled(run(pos::case_edit_name_at_buffer_end, R"("B:LAST.ONE" RET)")));
     EXPECT_TRUE(run(pos::case_edit_type_at_last_fit, R"("xyz" RET)").returned());
     EXPECT_EQ(peek(0x0E7D, 3), text("XYZ"sv));
@@ -132,14 +156,13 @@ TEST_P(DirectoryPattern, StoresNameAndTypeAndNeverTheDriveByte) {
     EXPECT_EQ(peek(label::DIRFIL - 1, 13), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, DirectoryPattern,
-    ::testing::Values(TypedCase{"StarPointType", R"("*.DOC" RET)", "????????DOC"},
-                      TypedCase{"ATypedDriveIsDropped", R"("B:*.DOC" RET)", "????????DOC"},
-                      TypedCase{"NameWithoutType", R"("ch?p" RET)", "CH?P       "},
-                      TypedCase{"EmptyLineLeavesIt", "RET", ""},
-                      TypedCase{"RefusedPattern", R"("*.D C" RET SPACE)", ""}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Typed, DirectoryPattern,
+                         ::testing::Values(TypedCase{"StarPointType", R"("*.DOC" RET)", "????????DOC"},
+                                           TypedCase{"ATypedDriveIsDropped", R"("B:*.DOC" RET)", "????????DOC"},
+                                           TypedCase{"NameWithoutType", R"("ch?p" RET)", "CH?P       "},
+                                           TypedCase{"EmptyLineLeavesIt", "RET", ""},
+                                           TypedCase{"RefusedPattern", R"("*.D C" RET SPACE)", ""}),
+                         case_name);
 
 TEST_F(DirectoryPattern, ShowsThePatternWithoutADrive) {
     at(label::DIRFIL - 1) = 0x03;
@@ -160,19 +183,16 @@ TEST_P(FileType, StoresThreeCapitalisedCharacters) {
     EXPECT_EQ(peek(label::BLKTYP, 4), text(std::string(c.field) + '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, FileType,
-    ::testing::Values(TypedCase{"PaddedWithBlanks", R"("bk" RET)", "BK "},
-                      TypedCase{"FourthCharacterRefusedByTheLine", R"("abcd" RET)", "ABC"},
-                      TypedCase{"NoCharacterIsRefused", R"("?*." RET)", "?*."},
-                      TypedCase{"ABlankIsKept", R"(" a" RET)", " A "},
-                      TypedCase{"ControlXIsACharacterOfTheLine", R"(^X RET)", "\x18  "s},
-                      TypedCase{"EmptyLineLeavesIt", "RET", "$C$"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Typed, FileType,
+                         ::testing::Values(TypedCase{"PaddedWithBlanks", R"("bk" RET)", "BK "},
+                                           TypedCase{"FourthCharacterRefusedByTheLine", R"("abcd" RET)", "ABC"},
+                                           TypedCase{"NoCharacterIsRefused", R"("?*." RET)", "?*."},
+                                           TypedCase{"ABlankIsKept", R"(" a" RET)", " A "},
+                                           TypedCase{"ControlXIsACharacterOfTheLine", R"(^X RET)", "\x18  "s},
+                                           TypedCase{"EmptyLineLeavesIt", "RET", "$C$"}),
+                         case_name);
 
-TEST_F(FileType, ShowsTheCurrentType) {
-    EXPECT_TRUE(run(pos::case_edit_blktyp, "RET").shows(":  $C$"));
-}
+TEST_F(FileType, ShowsTheCurrentType) { EXPECT_TRUE(run(pos::case_edit_blktyp, "RET").shows(":  $C$")); }
 
 }  // namespace
 }  // namespace qx::editors

@@ -43,9 +43,9 @@ TEST(FileNameParse, Table) {
         {"ABCDEFGHIJK", "0:ABCDEFGH.   "},
         {"ABCDEFGHIJK.TXT", "0:ABCDEFGH.TXT"},
         {"ABCDEFGHI+", "0:ABCDEFGH.   "},  // the line's last character is not tested
-        {"A*B+C.TXT", nullptr},                // skipped characters must still be valid
+        {"A*B+C.TXT", nullptr},            // skipped characters must still be valid
         {"A*BC", "0:A???????.   "},
-        {"NAME.TEXT", "0:NAME    .TEX"},    // past the third type character nothing is tested
+        {"NAME.TEXT", "0:NAME    .TEX"},  // past the third type character nothing is tested
         {"NAME.TE+T", nullptr},
         {"NAME.TEX+", "0:NAME    .TEX"},
         {"$#&@!%()", "0:$#&@!%().   "},

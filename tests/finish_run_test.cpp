@@ -128,9 +128,9 @@ enum class InPlace { installed, left_unchanged, not_put_back };
 
 std::string outcome_name(InPlace outcome) {
     switch (outcome) {
-        case InPlace::installed: return "installed";
-        case InPlace::left_unchanged: return "left unchanged";
-        case InPlace::not_put_back: return "not put back";
+    case InPlace::installed: return "installed";
+    case InPlace::left_unchanged: return "left unchanged";
+    case InPlace::not_put_back: return "not put back";
     }
     return "?";
 }
@@ -155,7 +155,8 @@ protected:
         const std::string installer = shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
                                       shell_quoted("C=" + disk.path().string()) + " --keys " +
                                       shell_quoted(scratch.file("keys.txt")) + " --screen - -- QX.EXE";
-        const std::string limited = "(ulimit -f " + std::to_string(blocks) + "; " + installer + " 2>/dev/null; echo $? >&3)";
+        const std::string limited =
+            "(ulimit -f " + std::to_string(blocks) + "; " + installer + " 2>/dev/null; echo $? >&3)";
         const std::string command = limited + " 3>" + shell_quoted(scratch.file("status.txt")) + " | cat >" +
                                     shell_quoted(scratch.file("screen.txt"));
         EXPECT_EQ(std::system(("sh -c " + shell_quoted(command)).c_str()), 0);
@@ -177,15 +178,15 @@ protected:
         EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"}) << what;
         const Bytes on_disk = disk.read("QX.EXE");
         switch (outcome) {
-            case InPlace::installed: EXPECT_EQ(on_disk, with_both_changes(program)) << what; break;
-            case InPlace::left_unchanged: EXPECT_EQ(on_disk, program) << what; break;
-            case InPlace::not_put_back: {
-                // Record 7 was taken before the disk failed for good.
-                Bytes first_only = program;
-                first_only[at(kHeight)] = 24;
-                EXPECT_EQ(on_disk, first_only) << what;
-                break;
-            }
+        case InPlace::installed: EXPECT_EQ(on_disk, with_both_changes(program)) << what; break;
+        case InPlace::left_unchanged: EXPECT_EQ(on_disk, program) << what; break;
+        case InPlace::not_put_back: {
+            // Record 7 was taken before the disk failed for good.
+            Bytes first_only = program;
+            first_only[at(kHeight)] = 24;
+            EXPECT_EQ(on_disk, first_only) << what;
+            break;
+        }
         }
     }
 };
@@ -238,12 +239,13 @@ TEST_F(WritingInPlace, AFileSizeLimitPartWayThroughLeavesTheFileAsItWas) {
 TEST_F(Finishing, ACopyThatFailsNeverTouchesTheProgramFile) {
     // A copy of 235 records: the first 33 from the image, the rest copied.
     const Bytes program = sample(30000);
-    std::vector<std::string> faults = {"read=35", "read=40", "close=2", "close=3", "create=1", "delete=1",
-                                       "sync=1", "sync@NEW.EXE=1"};
+    std::vector<std::string> faults = {"read=35",  "read=40",  "close=2", "close=3",
+                                       "create=1", "delete=1", "sync=1",  "sync@NEW.EXE=1"};
     for (int n = 1; n <= 235; ++n) faults.push_back("write=" + std::to_string(n));
     for (const std::string& fault : faults) {
         disk.write("QX.EXE", program);
-        const InstallerRun r = run("\"QX\" RET \"NEW\" RET A A C A \"24\" RET X X X X N", {}, "QXINSTAL_FAULTS=" + fault);
+        const InstallerRun r =
+            run("\"QX\" RET \"NEW\" RET A A C A \"24\" RET X X X X N", {}, "QXINSTAL_FAULTS=" + fault);
         EXPECT_EQ(r.status, 0) << fault << r.errors;
         EXPECT_EQ(disk.read("QX.EXE"), program) << fault;
         if (fault == "delete=1") {
@@ -279,7 +281,8 @@ TEST_F(Finishing, TheScreenChecksKeepTheRunGoing) {
         const InstallerRun r = run("X N SPACE", {"QX"});
         EXPECT_EQ(r.status, 3) << c.what;  // back at the main menu, the script ends
         std::size_t sizes = 0;
-        for (std::size_t p = r.trace.find(" wrong size"); p != std::string::npos; p = r.trace.find(" wrong size", p + 1))
+        for (std::size_t p = r.trace.find(" wrong size"); p != std::string::npos;
+             p = r.trace.find(" wrong size", p + 1))
             ++sizes;
         EXPECT_EQ(sizes, static_cast<std::size_t>(c.screen_size_messages)) << c.what;
         EXPECT_EQ(r.trace.find("Horizontal scroll too big") != std::string::npos, c.scroll_message) << c.what;

@@ -22,7 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes bytes(std::initializer_list<std::variant<int, std::string_view>> parts) {
     Bytes result;
     for (const auto& part : parts) {
-        if (const int* byte = std::get_if<int>(&part)) result.push_back(static_cast<std::uint8_t>(*byte));
+        if (const int* byte = std::get_if<int>(&part))
+            result.push_back(static_cast<std::uint8_t>(*byte));
         else
             for (const char c : std::get<std::string_view>(part)) result.push_back(static_cast<std::uint8_t>(c));
     }
@@ -76,7 +77,8 @@ TEST(HelpCompiler, GivesTheDirectoryThenTheTexts) {
                                                 "{}end\n"
                                                 "end\n"}});
     ASSERT_EQ(compiled.run.status, 0) << compiled.run.errors;
-    const Bytes main_text = bytes({0x1A, "Hi", 0x01, 10, "x", 0x02, 0x09, "a{b}c", 0x13, "trailing blanks", 0x02, 0x02, 0x00});
+    const Bytes main_text =
+        bytes({0x1A, "Hi", 0x01, 10, "x", 0x02, 0x09, "a{b}c", 0x13, "trailing blanks", 0x02, 0x02, 0x00});
     const Bytes cbusy_text = bytes({"end", 0x02, 0x00});
     Bytes expected = bytes({"MAIN  ", 17, 0, "CBUSY ", static_cast<int>(17 + main_text.size()), 0, 0x00});
     expected.insert(expected.end(), main_text.begin(), main_text.end());
@@ -139,35 +141,34 @@ BadHelp text_past_64k() {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, HelpCompilerRefusal,
-    ::testing::Values(
-        BadHelp{"NameTooLong", "screen SEVENCH\nend\n", 1, "1 to 6"},
-        BadHelp{"LowerCaseName", "\nscreen Main\nend\n", 2, "upper-case"},
-        BadHelp{"NameWithASign", "screen MA-N\nend\n", 1, "1 to 6"},
-        BadHelp{"MissingName", "screen\nend\n", 1, "screen NAME"},
-        BadHelp{"DuplicateName", "screen MAIN\nend\nscreen MAIN\nend\n", 3, "duplicate screen MAIN"},
-        BadHelp{"UnknownDirective", "screen A\n{BOLD}x\nend\n", 2, "{BOLD}"},
-        BadHelp{"LowerCaseDirective", "screen A\n{cls}x\nend\n", 2, "{cls}"},
-        BadHelp{"ColumnTooLarge", "screen A\n{COL 256}\nend\n", 2, "0 to 255"},
-        BadHelp{"ColumnNotANumber", "screen A\n{COL x}\nend\n", 2, "0 to 255"},
-        BadHelp{"UnclosedBrace", "screen A\na{CLS\nend\n", 2, "{{"},
-        BadHelp{"NonlNotAtTheEnd", "screen A\n{NONL}x\nend\n", 2, "must end"},
-        BadHelp{"RawTab", "screen A\na\tb\nend\n", 2, "{TAB}"},
-        BadHelp{"EightBitText", "screen A\ncaf\xC3\xA9\nend\n", 2, "printable ASCII"},
-        BadHelp{"ControlByte", "screen A\na\x01z\nend\n", 2, "printable ASCII"},
-        BadHelp{"DeleteByte", "screen A\na\x7F\nend\n", 2, "printable ASCII"},
-        BadHelp{"MissingEnd", "screen A\ntext\n", 1, "no end"},
-        BadHelp{"ScreenInsideAScreen", "screen A\ntext\nscreen B\nend\n", 3, "missing"},
-        BadHelp{"EndOutsideAScreen", "end\n", 1, "outside"},
-        BadHelp{"TextOutsideAScreen", "screen A\nend\nstray text\n", 3, "screen NAME"},
-        BadHelp{"TooManyScreens", many_screens(128), 255, "127"},
-        text_past_64k()),
+    ::testing::Values(BadHelp{"NameTooLong", "screen SEVENCH\nend\n", 1, "1 to 6"},
+                      BadHelp{"LowerCaseName", "\nscreen Main\nend\n", 2, "upper-case"},
+                      BadHelp{"NameWithASign", "screen MA-N\nend\n", 1, "1 to 6"},
+                      BadHelp{"MissingName", "screen\nend\n", 1, "screen NAME"},
+                      BadHelp{"DuplicateName", "screen MAIN\nend\nscreen MAIN\nend\n", 3, "duplicate screen MAIN"},
+                      BadHelp{"UnknownDirective", "screen A\n{BOLD}x\nend\n", 2, "{BOLD}"},
+                      BadHelp{"LowerCaseDirective", "screen A\n{cls}x\nend\n", 2, "{cls}"},
+                      BadHelp{"ColumnTooLarge", "screen A\n{COL 256}\nend\n", 2, "0 to 255"},
+                      BadHelp{"ColumnNotANumber", "screen A\n{COL x}\nend\n", 2, "0 to 255"},
+                      BadHelp{"UnclosedBrace", "screen A\na{CLS\nend\n", 2, "{{"},
+                      BadHelp{"NonlNotAtTheEnd", "screen A\n{NONL}x\nend\n", 2, "must end"},
+                      BadHelp{"RawTab", "screen A\na\tb\nend\n", 2, "{TAB}"},
+                      BadHelp{"EightBitText", "screen A\ncaf\xC3\xA9\nend\n", 2, "printable ASCII"},
+                      BadHelp{"ControlByte", "screen A\na\x01z\nend\n", 2, "printable ASCII"},
+                      BadHelp{"DeleteByte", "screen A\na\x7F\nend\n", 2, "printable ASCII"},
+                      BadHelp{"MissingEnd", "screen A\ntext\n", 1, "no end"},
+                      BadHelp{"ScreenInsideAScreen", "screen A\ntext\nscreen B\nend\n", 3, "missing"},
+                      BadHelp{"EndOutsideAScreen", "end\n", 1, "outside"},
+                      BadHelp{"TextOutsideAScreen", "screen A\nend\nstray text\n", 3, "screen NAME"},
+                      BadHelp{"TooManyScreens", many_screens(128), 255, "127"}, text_past_64k()),
     [](const ::testing::TestParamInfo<BadHelp>& case_info) { return case_info.param.name; });
 
 TEST(HelpCompilerRefusal, ADuplicateInAnotherFileNamesBoth) {
     const TempFolder folder;
     const Compiled compiled = compile(folder, {{"a.qxh", "screen MAIN\nend\n"}, {"b.qxh", "\nscreen MAIN\nend\n"}});
     EXPECT_EQ(compiled.run.status, 1);
-    EXPECT_NE(compiled.run.errors.find("b.qxh:2: error: duplicate screen MAIN"), std::string::npos) << compiled.run.errors;
+    EXPECT_NE(compiled.run.errors.find("b.qxh:2: error: duplicate screen MAIN"), std::string::npos)
+        << compiled.run.errors;
     EXPECT_NE(compiled.run.errors.find("a.qxh:1"), std::string::npos) << compiled.run.errors;
 }
 

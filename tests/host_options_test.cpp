@@ -32,7 +32,10 @@ TEST(HostOptionsParse, GoodCommandLines) {
              EXPECT_FALSE(o.key_file);
              EXPECT_FALSE(o.current_drive);
          }},
-        {{"QX.EXE", "-LX"}, [](const HostOptions& o) { EXPECT_EQ(o.dos_words, (Words{"QX.EXE", "-LX"})); }},
+        {{"QX.EXE", "-LX"},
+         [](const HostOptions& o) {
+             EXPECT_EQ(o.dos_words, (Words{"QX.EXE", "-LX"}));
+         }},
         {{"--", "-L"}, [](const HostOptions& o) { EXPECT_EQ(o.dos_words, (Words{"-L"})); }},
         {{"--", "--help"},
          [](const HostOptions& o) {
@@ -45,7 +48,10 @@ TEST(HostOptionsParse, GoodCommandLines) {
              EXPECT_FALSE(o.key_file);
              EXPECT_EQ(o.dos_words, (Words{"-x", "--keys", "k"}));
          }},
-        {{"--5", "qx"}, [](const HostOptions& o) { EXPECT_EQ(o.dos_words, (Words{"--5", "qx"})); }},
+        {{"--5", "qx"},
+         [](const HostOptions& o) {
+             EXPECT_EQ(o.dos_words, (Words{"--5", "qx"}));
+         }},
         {{"---x"}, [](const HostOptions& o) { EXPECT_EQ(o.dos_words, (Words{"---x"})); }},
         {{"--keys", "k.txt", "--screen", "s.txt", "--trace", "t.txt", "--attrs", "QX", "--attrs"},
          [](const HostOptions& o) {
@@ -148,9 +154,9 @@ bool has_line(const std::string& text, const std::string& line) {
 class HostCommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qx_host_test_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qx_host_test_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "drive_c");
     }
@@ -172,8 +178,8 @@ protected:
     // out.txt and err.txt.
     int run(const std::string& arguments, const std::string& input = "/dev/null",
             const std::string& environment = "") const {
-        const std::string command = "cd '" + folder_.string() + "' && " + environment + " '" QX_BUILD_DIR
-                                    "/qxinstal' " + arguments + " <" + input + " >out.txt 2>err.txt";
+        const std::string command = "cd '" + folder_.string() + "' && " + environment +
+                                    " '" QX_BUILD_DIR "/qxinstal' " + arguments + " <" + input + " >out.txt 2>err.txt";
         const int result = std::system(command.c_str());
         return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     }

@@ -151,7 +151,8 @@ TEST_F(IbmMenus, TheIbmPresetReachesTheProgramFileByteForByte) {
     ASSERT_EQ(r.status, 0) << r.errors << r.screen;
     Bytes expected = program;
     for (const qx::testing::PresetWrite& write : writes)
-        std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at(write.address)));
+        std::copy(write.bytes.begin(), write.bytes.end(),
+                  expected.begin() + static_cast<std::ptrdiff_t>(at(write.address)));
     const Bytes written = disk.read("QX.EXE");
     for (const qx::testing::PresetWrite& write : writes)
         EXPECT_EQ(bytes_at(written, write.address, write.bytes.size()), write.bytes) << std::hex << write.address;
@@ -253,8 +254,8 @@ TEST_F(IbmMenus, TheFunctionKeyEditorsFirstScreenFromTheConsoleMenu) {
         int column;
         int attribute;
     };
-    for (const Kind& kind : {Kind{"", 16, 0x0F}, Kind{"Ctrl+", 26, 0x07}, Kind{"Shift+", 40, 0x0F},
-                             Kind{"Alt+", 56, 0x07}}) {
+    for (const Kind& kind :
+         {Kind{"", 16, 0x0F}, Kind{"Ctrl+", 26, 0x07}, Kind{"Shift+", 40, 0x0F}, Kind{"Alt+", 56, 0x07}}) {
         for (int n = 1; n <= 10; ++n) {
             const std::string name = std::string(kind.prefix) + "F" + std::to_string(n);
             const int length = static_cast<int>(name.size());
@@ -284,13 +285,22 @@ TEST_F(IbmMenus, TheColourEditorsFirstScreenFromTheConsoleMenu) {
     const std::vector<Text> texts = {
         {0, 0, "Use the arrow keys to move the cursor to the color you wish to change"},
         {1, 0, "and type a function key to select a color as follows:"},
-        {3, 8, "F1 black"}, {3, 22, "F2 blue"}, {3, 37, "F3 green"}, {3, 52, "F4 cyan"},
-        {4, 8, "F5 red"}, {4, 22, "F6 magenta"}, {4, 37, "F7 yellow"}, {4, 52, "F8 white"},
+        {3, 8, "F1 black"},
+        {3, 22, "F2 blue"},
+        {3, 37, "F3 green"},
+        {3, 52, "F4 cyan"},
+        {4, 8, "F5 red"},
+        {4, 22, "F6 magenta"},
+        {4, 37, "F7 yellow"},
+        {4, 52, "F8 white"},
         {6, 0, "After picking a color you may also toggle it as bold or blinking"},
         {7, 0, "with two additional function keys:"},
-        {9, 8, "F9 bold"}, {9, 22, "F10 blink"},
+        {9, 8, "F9 bold"},
+        {9, 22, "F10 blink"},
         {11, 0, "Note that you may see interdependencies as you make changes."},
-        {13, 18, "Character"}, {13, 37, "Background"}, {13, 56, "Example"},
+        {13, 18, "Character"},
+        {13, 37, "Background"},
+        {13, 56, "Example"},
         {23, 0, "Type the ESC key to quit without making changes, or X when done."},
     };
     for (const Text& t : texts) {
@@ -305,8 +315,9 @@ TEST_F(IbmMenus, TheColourEditorsFirstScreenFromTheConsoleMenu) {
         int attribute;
     };
     const std::vector<Row> rows = {
-        {"Normal text", "white", 0x07},   {"Strike-out", "white+bold", 0x0F},  {"Errors", "white+blink", 0x87},
-        {"Underline", "blue", 0x01},      {"Subscript", "white+bold", 0x0F},   {"Superscript", "white+bold", 0x0F},
+        {"Normal text", "white", 0x07},        {"Strike-out", "white+bold", 0x0F},
+        {"Errors", "white+blink", 0x87},       {"Underline", "blue", 0x01},
+        {"Subscript", "white+bold", 0x0F},     {"Superscript", "white+bold", 0x0F},
         {"Bold & double", "white+bold", 0x0F}, {"Italics/color", "white+bold", 0x0F},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -39,17 +39,30 @@ TEST_F(ColourEditor, FirstScreenShowsEveryTextAndTheDefaultColours) {
     const std::vector<ScreenCell> cells{
         {0, 0, "Use the arrow keys to move the cursor to the color you wish to change", 0x07},
         {1, 0, "and type a function key to select a color as follows:", 0x07},
-        {3, 8, "F1 black", 0x07},   {3, 22, "F2 blue", 0x07},    {3, 37, "F3 green", 0x07},
-        {3, 52, "F4 cyan", 0x07},   {4, 8, "F5 red", 0x07},      {4, 22, "F6 magenta", 0x07},
-        {4, 37, "F7 yellow", 0x07}, {4, 52, "F8 white", 0x07},
+        {3, 8, "F1 black", 0x07},
+        {3, 22, "F2 blue", 0x07},
+        {3, 37, "F3 green", 0x07},
+        {3, 52, "F4 cyan", 0x07},
+        {4, 8, "F5 red", 0x07},
+        {4, 22, "F6 magenta", 0x07},
+        {4, 37, "F7 yellow", 0x07},
+        {4, 52, "F8 white", 0x07},
         {6, 0, "After picking a color you may also toggle it as bold or blinking", 0x07},
         {7, 0, "with two additional function keys:", 0x07},
-        {9, 8, "F9 bold", 0x07},    {9, 22, "F10 blink", 0x07},
+        {9, 8, "F9 bold", 0x07},
+        {9, 22, "F10 blink", 0x07},
         {11, 0, "Note that you may see interdependencies as you make changes.", 0x07},
-        {13, 18, "Character", 0x07}, {13, 37, "Background", 0x07}, {13, 56, "Example", 0x07},
-        {14, 3, "Normal text", 0x07}, {15, 3, "Strike-out", 0x07}, {16, 3, "Errors", 0x07},
-        {17, 3, "Underline", 0x07},   {18, 3, "Subscript", 0x07},  {19, 3, "Superscript", 0x07},
-        {20, 3, "Bold & double", 0x07}, {21, 3, "Italics/color", 0x07},
+        {13, 18, "Character", 0x07},
+        {13, 37, "Background", 0x07},
+        {13, 56, "Example", 0x07},
+        {14, 3, "Normal text", 0x07},
+        {15, 3, "Strike-out", 0x07},
+        {16, 3, "Errors", 0x07},
+        {17, 3, "Underline", 0x07},
+        {18, 3, "Subscript", 0x07},
+        {19, 3, "Superscript", 0x07},
+        {20, 3, "Bold & double", 0x07},
+        {21, 3, "Italics/color", 0x07},
         {23, 0, "Type the ESC key to quit without making changes, or X when done.", 0x07},
     };
     for (const ScreenCell& cell : cells) {
@@ -135,9 +148,9 @@ TEST_F(ColourEditor, EscAndCancelLeaveAllBytesAndXKeepsTheUnshownOnes) {
         std::string keys;
         EditorEnd end;
     };
-    for (const Case& c : {Case{"Esc", changes + "ESC", EditorEnd::returned},
-                          Case{"CtrlC", changes + "^C", EditorEnd::cancelled},
-                          Case{"X", changes + "X", EditorEnd::returned}}) {
+    for (const Case& c :
+         {Case{"Esc", changes + "ESC", EditorEnd::returned}, Case{"CtrlC", changes + "^C", EditorEnd::cancelled},
+          Case{"X", changes + "X", EditorEnd::returned}}) {
         load(c.keys);
         poke(kVcolor, marked);
         EXPECT_EQ(run(colour_editor), c.end) << c.name;
@@ -168,8 +181,8 @@ TEST_F(ColourEditor, EveryStartTakesAFreshCopy) {
 // Any keys, ended by X: only the shown pairs of VCOLOR change, and nothing
 // else of the image buffer.
 TEST_F(ColourEditor, AnyKeysChangeOnlyTheShownPairs) {
-    const std::vector<std::string> alphabet{"UP", "DOWN", "LEFT", "RIGHT", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
-                                            "F8", "F9", "F10", "S-F9", "^E", "^X", "^S", "^D", "RET", "^@", "a"};
+    const std::vector<std::string> alphabet{"UP", "DOWN", "LEFT", "RIGHT", "F1", "F2", "F3", "F4", "F5",  "F6", "F7",
+                                            "F8", "F9",   "F10",  "S-F9",  "^E", "^X", "^S", "^D", "RET", "^@", "a"};
     std::uint32_t seed = 777;
     for (int round = 0; round < 20; ++round) {
         std::string keys;

@@ -32,8 +32,8 @@ constexpr std::uint8_t kShiftF2 = 0x55;
 // the end marker stands.
 struct Part {
     std::map<std::uint8_t, Bytes> definitions;  // by scan code; the first entry counts
-    int end = -1;                                // -1: none in the room
-    std::vector<std::uint8_t> order;             // scan codes in table order
+    int end = -1;                               // -1: none in the room
+    std::vector<std::uint8_t> order;            // scan codes in table order
     int remaining() const { return end < 0 ? -1 : 255 - (end + 3); }
 };
 
@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"F1ToCtrlKCtrlD", "RET Y ^K ^D END END", kF1, Bytes{0x0B, 0x04}, 134},
         Change{"EndAtOnceRemovesF1", "RET Y END END", kF1, std::nullopt, 140},
         Change{"LowerCaseYAnswersYes", "RET y END END", kF1, std::nullopt, 140},
-        Change{"ShiftF2ToOneByte", "RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RET Y ^A END END", kShiftF2, Bytes{0x01},
-               136},
+        Change{"ShiftF2ToOneByte", "RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RET Y ^A END END", kShiftF2, Bytes{0x01}, 136},
         Change{"NewCtrlF1", "RIGHT RET Y a b c END END", kCtrlF1, Bytes{'a', 'b', 'c'}, 128},
         Change{"ControlKeysAreStoredAsTyped", "RIGHT RET Y RET ESC TAB BS END END", kCtrlF1,
                Bytes{0x0D, 0x1B, 0x09, 0x08}, 127},
@@ -349,16 +348,20 @@ TEST_F(FunctionKeyEditor, LabelListsThatPointAnywhereAreShownAndEditedSafely) {
 // room and the label lines, and leave a part whose remaining space is what
 // the screen shows.
 TEST_F(FunctionKeyEditor, AnyKeysKeepEveryWriteInsideThePartAndTheLabelLines) {
-    const std::vector<std::string> alphabet{"UP", "DOWN", "LEFT", "RIGHT", "RET", "RET", "Y", "Y", "y", "N",
-                                            "L",  "END", "END", "DEL", "BS",  "a",   "^A", "^@", "F1", "S-F1",
-                                            "C-F10", "A-F10", "ESC", "TAB", "^E", "^X", "^S", "^D", "~", "0xFF00"};
+    const std::vector<std::string> alphabet{"UP", "DOWN", "LEFT", "RIGHT", "RET",   "RET",   "Y",   "Y",
+                                            "y",  "N",    "L",    "END",   "END",   "DEL",   "BS",  "a",
+                                            "^A", "^@",   "F1",   "S-F1",  "C-F10", "A-F10", "ESC", "TAB",
+                                            "^E", "^X",   "^S",   "^D",    "~",     "0xFF00"};
     struct Setup {
         const char* name;
         int remaining;  // -1: as the defaults leave it
         Bytes list;     // FUNLAB's count and addresses; empty: the defaults
     };
     const std::vector<Setup> setups{
-        {"Defaults", -1, {}}, {"FullPart", 0, {}}, {"FivePart", 5, {}}, {"OneLabelLine", -1, {1, 0x82, 0x0D}},
+        {"Defaults", -1, {}},
+        {"FullPart", 0, {}},
+        {"FivePart", 5, {}},
+        {"OneLabelLine", -1, {1, 0x82, 0x0D}},
         {"BadLabelLines", -1, {2, 0xFF, 0xFF, 0x7F, 0x0E}},
     };
     std::uint32_t seed = 12345;

@@ -12,9 +12,9 @@
 #include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
+#include "test_data/data_space.h"
 #include "tests/ibm_all_defaults.h"
 #include "tests/test_machine.h"
-#include "test_data/data_space.h"
 
 namespace qx::ibmpc {
 namespace {
@@ -39,8 +39,8 @@ protected:
         pc = std::make_unique<qx::testing::TestMachine>(keys);
         state = std::make_unique<run::RunState>(pc->pc);
         std::fill(state->image.begin(), state->image.end(), kPattern);
-        data = script::ScriptData{test_data::kDataSpace, start, pos::case_closing,
-                                  {pos::help_none, pos::ibm_help_directory, pos::help_none}};
+        data = script::ScriptData{
+            test_data::kDataSpace, start, pos::case_closing, {pos::help_none, pos::ibm_help_directory, pos::help_none}};
         run::MachineHost host(*state);
         script::Machine machine(host.environment(), data);
         try {
@@ -97,10 +97,9 @@ TEST_F(IbmPresets, EachChoiceLeavesItsOwnFlagsAndName) {
         std::uint8_t flags;
         const Bytes& name;
     };
-    for (const Case& c : {Case{pos::ibm_case_video_ram, 0x07, kVideoRamName},
-                          Case{pos::ibm_case_rom_bios, 0x01, kRomBiosName},
-                          Case{pos::ibm_case_b_then_c, 0x07, kVideoRamName},
-                          Case{pos::ibm_case_c_then_b, 0x01, kRomBiosName}}) {
+    for (const Case& c :
+         {Case{pos::ibm_case_video_ram, 0x07, kVideoRamName}, Case{pos::ibm_case_rom_bios, 0x01, kRomBiosName},
+          Case{pos::ibm_case_b_then_c, 0x07, kVideoRamName}, Case{pos::ibm_case_c_then_b, 0x01, kRomBiosName}}) {
         run(c.start);
         EXPECT_EQ(peek(0x01E3, 1), Bytes{c.flags}) << c.start;
         EXPECT_EQ(peek(0x01EC, c.name.size()), c.name) << c.start;

@@ -70,9 +70,9 @@ protected:
     // Starts the probe on `editor` with the terminal type `term`; true once
     // its first screen shows `ready`.
     bool start(TmuxServer& tmux, const std::string& editor, const std::string& term, const std::string& ready) {
-        const std::string command = "cd " + shell_quote(folder_.string()) + " && export LANG=C.UTF-8 TERM=" +
-                                    shell_quote(term) + " && " + shell_quote(QX_BUILD_DIR "/qxibmprobe") + " " +
-                                    editor + " report.txt; exec sleep 60";
+        const std::string command =
+            "cd " + shell_quote(folder_.string()) + " && export LANG=C.UTF-8 TERM=" + shell_quote(term) + " && " +
+            shell_quote(QX_BUILD_DIR "/qxibmprobe") + " " + editor + " report.txt; exec sleep 60";
         if (!tmux.start("sh -c " + shell_quote(command))) return false;
         return tmux.wait_for([&ready](const std::string& screen) { return contains(screen, ready); }, 10s);
     }
@@ -87,8 +87,8 @@ protected:
 
     std::string report(TmuxServer& tmux) {
         const fs::path path = folder_ / "report.txt";
-        const bool written = tmux.wait_for(
-            [&path](const std::string&) { return contains(file_text(path), "status "); }, 10s);
+        const bool written =
+            tmux.wait_for([&path](const std::string&) { return contains(file_text(path), "status "); }, 10s);
         return written ? file_text(path) : std::string();
     }
 
@@ -113,10 +113,9 @@ TEST_P(IbmEditorUnderTmux, FunctionKeysWithModifiersReachTheFunctionKeyEditorWho
     ASSERT_TRUE(tmux.wait_for([](const std::string& screen) { return contains(screen, "Quillex keystrokes?"); }, 5s))
         << tmux.pane();
     EXPECT_EQ(tmux.pane_format("#{cursor_x},#{cursor_y}"), "21,19\n");
-    type(tmux, {"F1",   "F10",    "S-F1",  "S-F10",  "C-F1",   "C-F10",    "M-F1",       "M-F10",
-                "Up",   "Down",   "Left",  "Right",  "Home",   "PageUp",   "PageDown",   "IC",
-                "C-Left", "C-Right", "C-Home", "C-End", "C-PageUp", "C-PageDown", "a", "DC", "b", "End",
-                "End", "x"});
+    type(tmux, {"F1",       "F10",        "S-F1", "S-F10",  "C-F1",     "C-F10", "M-F1",   "M-F10",   "Up",     "Down",
+                "Left",     "Right",      "Home", "PageUp", "PageDown", "IC",    "C-Left", "C-Right", "C-Home", "C-End",
+                "C-PageUp", "C-PageDown", "a",    "DC",     "b",        "End",   "End",    "x"});
     const std::string result = report(tmux);
     ASSERT_FALSE(result.empty()) << tmux.pane();
     EXPECT_EQ(report_line(result, "keys"),
@@ -133,8 +132,8 @@ TEST_P(IbmEditorUnderTmux, FunctionKeysWithModifiersReachTheFunctionKeyEditorWho
 TEST_P(IbmEditorUnderTmux, KeysTypedAfterEscStandForTheKeysATerminalLacks) {
     TmuxServer tmux;
     ASSERT_TRUE(start(tmux, "function-keys", GetParam(), "Remaining")) << tmux.pane();
-    type(tmux, {"Right", "Enter", "y", "Escape", "c", "F1", "Escape", "0", "Escape", "F10", "Escape", "s", "5",
-                "Escape", "c", "Left", "Escape", "Escape", "End", "End", "x"});
+    type(tmux, {"Right", "Enter", "y",      "Escape", "c",    "F1",     "Escape", "0",   "Escape", "F10", "Escape",
+                "s",     "5",     "Escape", "c",      "Left", "Escape", "Escape", "End", "End",    "x"});
     const std::string result = report(tmux);
     ASSERT_FALSE(result.empty()) << tmux.pane();
     EXPECT_EQ(report_line(result, "keys"), "4D00 1C0D 1579 5E00 4400 7100 5800 7300 011B 4F00 4F00 2D78");
@@ -174,9 +173,9 @@ TEST_P(IbmEditorUnderTmux, TheInstallerTakesFunctionKeysWithModifiersIntoItsFunc
     ASSERT_GT(program.size(), 0x0331u + 0x200u + 125u);
 
     TmuxServer tmux;
-    const std::string command = "cd " + shell_quote(folder_.string()) + " && export LANG=C.UTF-8 TERM=" +
-                                shell_quote(GetParam()) + " && " + shell_quote(QX_BUILD_DIR "/qxinstal") +
-                                " --drive C=. QX.EXE; echo status $? > status.txt; exec sleep 60";
+    const std::string command =
+        "cd " + shell_quote(folder_.string()) + " && export LANG=C.UTF-8 TERM=" + shell_quote(GetParam()) + " && " +
+        shell_quote(QX_BUILD_DIR "/qxinstal") + " --drive C=. QX.EXE; echo status $? > status.txt; exec sleep 60";
     ASSERT_TRUE(tmux.start("sh -c " + shell_quote(command)));
     const auto showing = [&tmux](const std::string& part) {
         return tmux.wait_for([&part](const std::string& screen) { return contains(screen, part); }, 10s);
@@ -189,8 +188,8 @@ TEST_P(IbmEditorUnderTmux, TheInstallerTakesFunctionKeysWithModifiersIntoItsFunc
     EXPECT_EQ(tmux.pane_format("#{cursor_x},#{cursor_y}"), "16,4\n");
     type(tmux, {"Right", "Enter", "y"});
     ASSERT_TRUE(showing("Quillex keystrokes?")) << tmux.pane();
-    type(tmux, {"F1", "F10", "S-F1", "S-F10", "C-F1", "C-F10", "M-F1", "M-F10", "a", "DC", "Escape", "c", "F1",
-                "Escape", "0", "Escape", "s", "5", "b", "End", "End", "x"});
+    type(tmux, {"F1", "F10", "S-F1",   "S-F10", "C-F1",   "C-F10", "M-F1", "M-F10", "a",   "DC",  "Escape",
+                "c",  "F1",  "Escape", "0",     "Escape", "s",     "5",    "b",     "End", "End", "x"});
     ASSERT_TRUE(showing("Console Installation")) << tmux.pane();
     type(tmux, {"x"});
     ASSERT_TRUE(showing("Installation Menu")) << tmux.pane();
@@ -202,7 +201,11 @@ TEST_P(IbmEditorUnderTmux, TheInstallerTakesFunctionKeysWithModifiersIntoItsFunc
 
     // The old definitions end at 0x0331 + 117, where the end marker stood.
     std::string expected = program;
-    expected.replace(0x0331 + 0x200 + 117, 8, std::string("\x02\x00\x5E\x01" "b" "\x00\x00\x00", 8));
+    expected.replace(0x0331 + 0x200 + 117, 8,
+                     std::string("\x02\x00\x5E\x01"
+                                 "b"
+                                 "\x00\x00\x00",
+                                 8));
     EXPECT_EQ(file_text(sample), expected);
 }
 
@@ -210,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, IbmEditorUnderTmux,
                          ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux"),
                          [](const ::testing::TestParamInfo<std::string>& term) {
                              std::string name;
-                             for (const char c : term.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (const char c : term.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 

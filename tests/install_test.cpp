@@ -64,10 +64,9 @@ const fs::path kManPage = fs::path(QX_SOURCE_DIR) / "docs" / "qxinstal.1";
 class InstalledProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ShellRun install =
-            run_shell(shell_quoted(QX_CMAKE_COMMAND) + " --install " + shell_quoted(QX_BUILD_DIR) + " --prefix " +
-                          shell_quoted(prefix.path().string()),
-                      work);
+        const ShellRun install = run_shell(shell_quoted(QX_CMAKE_COMMAND) + " --install " + shell_quoted(QX_BUILD_DIR) +
+                                               " --prefix " + shell_quoted(prefix.path().string()),
+                                           work);
         ASSERT_EQ(install.status, 0) << install.errors;
     }
 
@@ -89,8 +88,7 @@ TEST_F(InstalledProgram, PutsEachFileInItsPlace) {
         EXPECT_TRUE(fs::is_regular_file(installed(path))) << path;
         EXPECT_NE(fs::status(installed(path)).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
     }
-    EXPECT_EQ(read_text(installed("share/qxinstal/QXINSTAL.OVR")),
-              read_text(fs::path(QX_BUILD_DIR) / "QXINSTAL.OVR"));
+    EXPECT_EQ(read_text(installed("share/qxinstal/QXINSTAL.OVR")), read_text(fs::path(QX_BUILD_DIR) / "QXINSTAL.OVR"));
     EXPECT_EQ(read_text(installed("share/man/man1/qxinstal.1")), read_text(kManPage));
 }
 

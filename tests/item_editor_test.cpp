@@ -138,8 +138,8 @@ TEST_F(ItemEditor, TheLastRowOfTheBufferIsEditedAndTheNextOneCancelsTheRun) {
     load("\"00112233445566778899aabbccddeeff\"");
     const int status = run_to_end([&] { edit_at(0x0E70); });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(peek(0x0E70, 16), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
-                                       0xDD, 0xEE, 0xFF}));
+    EXPECT_EQ(peek(0x0E70, 16),
+              (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
     EXPECT_EQ(rows_starting("0E70 ").size(), 1u) << screen();
     EXPECT_EQ(row_after("0E70 "), "     00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ..\"3DUfw........");
     EXPECT_TRUE(rows_starting("0E80").empty()) << screen();

@@ -61,8 +61,7 @@ TEST(KeyScriptTokens, EachTokenGivesItsKeyCode) {
         {"^A ^C ^H ^M ^Q ^S ^X ^Z", {0x1E01, 0x2E03, 0x2308, 0x320D, 0x1011, 0x1F13, 0x2D18, 0x2C1A}},
         {"^@ ^[ ^\\ ^] ^^ ^_", {0x0000, 0x1A1B, 0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
         // Function keys alone and with Shift, Ctrl and Alt.
-        {"F1 F10 S-F1 S-F10 C-F1 C-F10 A-F1 A-F10",
-         {0x3B00, 0x4400, 0x5400, 0x5D00, 0x5E00, 0x6700, 0x6800, 0x7100}},
+        {"F1 F10 S-F1 S-F10 C-F1 C-F10 A-F1 A-F10", {0x3B00, 0x4400, 0x5400, 0x5D00, 0x5E00, 0x6700, 0x6800, 0x7100}},
         // Raw codes, either case of hex digit, short forms too.
         {"0x1C0A 0x0e7f 0xFFFF 0x0 0x1b", {0x1C0A, 0x0E7F, 0xFFFF, 0x0000, 0x001B}},
         // A string: each character one key, escapes for " and \ only.
@@ -137,8 +136,8 @@ struct ErrorCase {
 TEST(KeyScriptErrors, EachErrorNamesItsLine) {
     const std::vector<ErrorCase> cases = {
         {"a\nb\nFOO", 3},
-        {"ret", 1},                // names are upper case
-        {"^a", 1},                 // so are control letters
+        {"ret", 1},  // names are upper case
+        {"^a", 1},   // so are control letters
         {"a\n\n  ^1 b", 3},
         {"F0", 1},
         {"F01", 1},
@@ -151,27 +150,28 @@ TEST(KeyScriptErrors, EachErrorNamesItsLine) {
         {"0X1C", 1},
         {"ab", 1},
         {"\x01", 1},
-        {"\xC3\xA9", 1},           // beyond ASCII only inside a string
-        {"\"ab\"c", 1},            // a string must end its token
-        {"a\n\"abc\ndef\"", 2},    // a string ends on its own line
+        {"\xC3\xA9", 1},         // beyond ASCII only inside a string
+        {"\"ab\"c", 1},          // a string must end its token
+        {"a\n\"abc\ndef\"", 2},  // a string ends on its own line
         {"\"abc", 1},
-        {"\"ab\\\"", 1},           // the closing quote is escaped
-        {"\"\xFF\"", 1},           // not UTF-8
-        {"\"\xC3\"", 1},           // UTF-8 cut short
-        {"\"\xE2\x82\xAC\"", 1},   // the euro sign has no code page 437 byte
-        {"[a\n^]", 1},             // ^] is a control key, so this burst is open
+        {"\"ab\\\"", 1},          // the closing quote is escaped
+        {"\"\xFF\"", 1},          // not UTF-8
+        {"\"\xC3\"", 1},          // UTF-8 cut short
+        {"\"\xE2\x82\xAC\"", 1},  // the euro sign has no code page 437 byte
+        {"[a\n^]", 1},            // ^] is a control key, so this burst is open
         {"[ab]", 1},
         {"[\"a\"b]", 1},
         {"a\n]", 2},
-        {"[ a\n[ b ] ]", 2},       // no nesting
-        {"a\n[ ]", 2},             // an empty burst
+        {"[ a\n[ b ] ]", 2},  // no nesting
+        {"a\n[ ]", 2},        // an empty burst
         {"a\n[ \"\" ]", 2},
-        {"x\n[ a\nb\n", 2},        // not closed: the line that opened it
+        {"x\n[ a\nb\n", 2},  // not closed: the line that opened it
     };
     for (const ErrorCase& c : cases) {
         HostError error;
         EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
-        EXPECT_NE(error.message.find("line " + std::to_string(c.line) + ":"), std::string::npos) << c.text << " -> " << error.message;
+        EXPECT_NE(error.message.find("line " + std::to_string(c.line) + ":"), std::string::npos)
+            << c.text << " -> " << error.message;
     }
 }
 

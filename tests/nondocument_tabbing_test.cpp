@@ -21,21 +21,21 @@ class NondocumentTabbing : public qx::testing::EditorScriptRun {
 protected:
     EditorOutcome edit(const std::string& keys) { return run(pos::case_edit_nondocument_tabbing, keys); }
     Bytes list() { return peek(label::EDCOND, kListSize); }
-
 };
 
 TEST_F(NondocumentTabbing, ShowsTheDefaultTable) {
     const EditorOutcome o = edit("N");
     ASSERT_TRUE(o.returned()) << o.screen;
     EXPECT_TRUE(o.shows("Non-Document Tabbing by File Type")) << o.screen;
-    EXPECT_TRUE(o.shows("Current settings:\n\n"
-                        "        Vari-   Tab     Auto\n"
-                        "Type    able    Char    Indent\n"
-                        "PAS     OFF     2       ON\n"
-                        "PLI     OFF     4       ON\n"
-                        "C       OFF     4       ON\n"
-                        "H       OFF     4       ON\n"
-                        "Others  OFF     8       OFF\n"))
+    EXPECT_TRUE(
+        o.shows("Current settings:\n\n"
+                "        Vari-   Tab     Auto\n"
+                "Type    able    Char    Indent\n"
+                "PAS     OFF     2       ON\n"
+                "PLI     OFF     4       ON\n"
+                "C       OFF     4       ON\n"
+                "H       OFF     4       ON\n"
+                "Others  OFF     8       OFF\n"))
         << o.screen;
 }
 
@@ -99,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"SixteenWithVariableTabbing",
                   std::string(R"("pas" RET )") + settings(true, "16", false) + " RET " + settings(false, "", false),
                   {'P', 'A', 'S', 0x8F, 0x00, 0, 0, 0, 0x07, 0x00}},
-        EntryCase{"WidthOneWithoutVariableTabbing", std::string(R"("c" RET )") + settings(false, "1", true) + " RET " +
-                                                        settings(false, "", false),
+        EntryCase{"WidthOneWithoutVariableTabbing",
+                  std::string(R"("c" RET )") + settings(false, "1", true) + " RET " + settings(false, "", false),
                   {'C', ' ', ' ', 0x00, 0xFF, 0, 0, 0, 0x07, 0x00}},
-        EntryCase{"YesThenReturnLeavesOnlyTheOthers", std::string("RET ") + settings(true, "64", true),
+        EntryCase{"YesThenReturnLeavesOnlyTheOthers",
+                  std::string("RET ") + settings(true, "64", true),
                   {0, 0, 0, 0xBF, 0xFF}},
         // The width is asked again; variable tabbing is not.
         EntryCase{"WidthsThatAreNoPowerOfTwoAreRefused",

@@ -33,7 +33,8 @@ struct Applied {
     }
     // How many bytes of the image differ from the untouched fill.
     std::size_t changed() const {
-        return static_cast<std::size_t>(std::count_if(image.begin(), image.end(), [](std::uint8_t b) { return b != kUntouched; }));
+        return static_cast<std::size_t>(
+            std::count_if(image.begin(), image.end(), [](std::uint8_t b) { return b != kUntouched; }));
     }
 };
 
@@ -60,9 +61,9 @@ struct LineCase {
     std::string name;
     std::string text;
     PatchRunStatus status;
-    std::uint16_t address;   // where the bytes below must stand
+    std::uint16_t address;  // where the bytes below must stand
     Bytes bytes;
-    std::uint16_t pointer;   // the user-area address the patch pointer ends at
+    std::uint16_t pointer;  // the user-area address the patch pointer ends at
 };
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
@@ -70,43 +71,91 @@ std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 const std::vector<LineCase> kLineCases = {
     {"FirstContinuationWritesAtUdate", "=41\r\n", PatchRunStatus::complete, 0x0117, {0x41}, 0x0118},
     {"AddressAloneMovesThePointer", "FUNDLY=\r\n=FE\r\n", PatchRunStatus::complete, 0x0137, {0xFE}, 0x0138},
-    {"StringAndValueNames", "CRTID=\"XYZ Console\",CR,LF,0\r\n", PatchRunStatus::complete, 0x01EC,
-     {'X', 'Y', 'Z', ' ', 'C', 'o', 'n', 's', 'o', 'l', 'e', 0x0D, 0x0A, 0x00}, 0x01FA},
+    {"StringAndValueNames",
+     "CRTID=\"XYZ Console\",CR,LF,0\r\n",
+     PatchRunStatus::complete,
+     0x01EC,
+     {'X', 'Y', 'Z', ' ', 'C', 'o', 'n', 's', 'o', 'l', 'e', 0x0D, 0x0A, 0x00},
+     0x01FA},
     {"CaseAndBlanksDoNotMatter", "crtid+2 = 0d\r\n", PatchRunStatus::complete, 0x01EE, {0x0D}, 0x01EF},
     {"EmptyItemWritesNothing", "CRTID=1,,2\r\n", PatchRunStatus::complete, 0x01EC, {0x01, 0x02}, 0x01EE},
     {"CommaAtTheEnd", "CRTID=1,2,\r\n", PatchRunStatus::complete, 0x01EC, {0x01, 0x02}, 0x01EE},
     {"UnterminatedStringEndsWithTheLine", "CRTID=\"AB\r\n", PatchRunStatus::complete, 0x01EC, {'A', 'B'}, 0x01EE},
-    {"DoubleQuotesHoldASingleQuote", "CRTID=\"it's\"\r\n", PatchRunStatus::complete, 0x01EC, {'i', 't', '\'', 's'}, 0x01F0},
-    {"SingleQuotesHoldADoubleQuote", "CRTID='a\"b'  ,7\r\n", PatchRunStatus::complete, 0x01EC, {'a', '"', 'b', 0x07}, 0x01F0},
-    {"StringKeepsTabsAndHighBytes", "CRTID=\"\t\x80\xFF \"\r\n", PatchRunStatus::complete, 0x01EC, {0x09, 0x80, 0xFF, ' '}, 0x01F0},
+    {"DoubleQuotesHoldASingleQuote",
+     "CRTID=\"it's\"\r\n",
+     PatchRunStatus::complete,
+     0x01EC,
+     {'i', 't', '\'', 's'},
+     0x01F0},
+    {"SingleQuotesHoldADoubleQuote",
+     "CRTID='a\"b'  ,7\r\n",
+     PatchRunStatus::complete,
+     0x01EC,
+     {'a', '"', 'b', 0x07},
+     0x01F0},
+    {"StringKeepsTabsAndHighBytes",
+     "CRTID=\"\t\x80\xFF \"\r\n",
+     PatchRunStatus::complete,
+     0x01EC,
+     {0x09, 0x80, 0xFF, ' '},
+     0x01F0},
     {"BlanksInsideAnEquationAreDropped", "CRTID=1 2\r\n", PatchRunStatus::complete, 0x01EC, {0x12}, 0x01ED},
-    {"OnlyTheLowByteIsWritten", "CRTID=100,-1,10/3,2+3*4,41h\r\n", PatchRunStatus::complete, 0x01EC,
-     {0x00, 0xFF, 0x05, 0x14, 0x41}, 0x01F1},
-    {"LineFeedsAndZerosAreIgnored", std::string("HI\nT\0E=\n5\r\n", 11), PatchRunStatus::complete, 0x01E6, {0x05}, 0x01E7},
+    {"OnlyTheLowByteIsWritten",
+     "CRTID=100,-1,10/3,2+3*4,41h\r\n",
+     PatchRunStatus::complete,
+     0x01EC,
+     {0x00, 0xFF, 0x05, 0x14, 0x41},
+     0x01F1},
+    {"LineFeedsAndZerosAreIgnored",
+     std::string("HI\nT\0E=\n5\r\n", 11),
+     PatchRunStatus::complete,
+     0x01E6,
+     {0x05},
+     0x01E7},
     {"LastLineWithoutCarriageReturn", "HITE=7", PatchRunStatus::complete, 0x01E6, {0x07}, 0x01E7},
     {"NothingAfterCtrlZIsRead", "HITE=5\r\n\x1AWID=QQ\r\n", PatchRunStatus::complete, 0x01E6, {0x05}, 0x01E7},
     {"EmptyLinesAreSkipped", "\r\n\r\n\n\r\nHITE=9\r\n\r\n", PatchRunStatus::complete, 0x01E6, {0x09}, 0x01E7},
     {"HeaderAddressesLieInTheBuffer", "FE00=4D\r\nFFFF=1,2\r\n", PatchRunStatus::complete, 0xFE00, {0x4D}, 0x0001},
     {"LastByteOfTheBuffer", "0E7F=1\r\n", PatchRunStatus::complete, 0x0E7F, {0x01}, 0x0E80},
     {"UserAddressOf79Characters", repeated('0', 78) + "1=2\r\n", PatchRunStatus::complete, 0x0001, {0x02}, 0x0002},
-    {"EquationItemOf79Characters", "CRTID=" + repeated('0', 77) + "41\r\n", PatchRunStatus::complete, 0x01EC, {0x41},
+    {"EquationItemOf79Characters",
+     "CRTID=" + repeated('0', 77) + "41\r\n",
+     PatchRunStatus::complete,
+     0x01EC,
+     {0x41},
      0x01ED},
-    {"LineOf126Characters", "CRTID='" + repeated('A', 119) + "\r\n", PatchRunStatus::complete, 0x01EC,
-     Bytes(119, 'A'), 0x01EC + 119},
+    {"LineOf126Characters", "CRTID='" + repeated('A', 119) + "\r\n", PatchRunStatus::complete, 0x01EC, Bytes(119, 'A'),
+     0x01EC + 119},
     // Faults: what the line wrote before its fault stays, the pointer stays put.
     {"InvalidItemAfterValidOnes", "CRTID=1,2,QQ\r\n", PatchRunStatus::syntax_error, 0x01EC, {0x01, 0x02}, 0x0117},
     {"JunkAfterAString", "CRTID=\"AB\" X\r\n", PatchRunStatus::syntax_error, 0x01EC, {'A', 'B'}, 0x0117},
     {"BlankBeforeTheEquals", " =01\r\n", PatchRunStatus::syntax_error, 0x0117, {kUntouched}, 0x0117},
     {"RemarkWithoutEquals", "; set the height\r\n", PatchRunStatus::syntax_error, 0x0117, {kUntouched}, 0x0117},
     {"UnknownLabel", "NOSUCH=1\r\n", PatchRunStatus::syntax_error, 0x0117, {kUntouched}, 0x0117},
-    {"UserAddressOf80Characters", repeated('0', 79) + "1=2\r\n", PatchRunStatus::syntax_error, 0x0001, {kUntouched},
+    {"UserAddressOf80Characters",
+     repeated('0', 79) + "1=2\r\n",
+     PatchRunStatus::syntax_error,
+     0x0001,
+     {kUntouched},
      0x0117},
-    {"EquationItemOf80Characters", "CRTID=" + repeated('0', 78) + "41\r\n", PatchRunStatus::syntax_error, 0x01EC,
-     {kUntouched}, 0x0117},
-    {"LineOf127Characters", "CRTID='" + repeated('A', 120) + "\r\n", PatchRunStatus::syntax_error, 0x01EC,
-     {kUntouched}, 0x0117},
-    {"LineOf5000Characters", "CRTID='" + repeated('A', 4993) + "\r\n", PatchRunStatus::syntax_error, 0x01EC,
-     {kUntouched}, 0x0117},
+    {"EquationItemOf80Characters",
+     "CRTID=" + repeated('0', 78) + "41\r\n",
+     PatchRunStatus::syntax_error,
+     0x01EC,
+     {kUntouched},
+     0x0117},
+    {"LineOf127Characters",
+     "CRTID='" + repeated('A', 120) + "\r\n",
+     PatchRunStatus::syntax_error,
+     0x01EC,
+     {kUntouched},
+     0x0117},
+    {"LineOf5000Characters",
+     "CRTID='" + repeated('A', 4993) + "\r\n",
+     PatchRunStatus::syntax_error,
+     0x01EC,
+     {kUntouched},
+     0x0117},
     // Lines that would leave the buffer write nothing at all.
     {"RunPastTheEndOfTheBuffer", "0E7F=1,2,3\r\n", PatchRunStatus::outside_image, 0x0E7F, {kUntouched}, 0x0117},
     {"AddressPastTheBuffer", "0E80=\r\n", PatchRunStatus::outside_image, 0x0E7F, {kUntouched}, 0x0117},
@@ -123,8 +172,8 @@ TEST_P(PatchLines, LeaveTheirBytesAndThePointer) {
     EXPECT_EQ(result.at(c.address, c.bytes.size()), c.bytes);
     EXPECT_EQ(result.pointer, position(c.pointer));
     // Nothing but the bytes named is changed (a case's bytes may be the fill).
-    const std::size_t named =
-        static_cast<std::size_t>(std::count_if(c.bytes.begin(), c.bytes.end(), [](std::uint8_t b) { return b != kUntouched; }));
+    const std::size_t named = static_cast<std::size_t>(
+        std::count_if(c.bytes.begin(), c.bytes.end(), [](std::uint8_t b) { return b != kUntouched; }));
     if (c.name != "HeaderAddressesLieInTheBuffer") {
         EXPECT_EQ(result.changed(), named);
     }
@@ -140,8 +189,10 @@ TEST(PatchFile, HeaderAddressesRunOnIntoTheUserArea) {
 }
 
 TEST(PatchFile, EmptyTextsApplyNothing) {
-    for (const std::string& text : {std::string(), std::string("\x1A" "HITE=5\r\n"), std::string("\r\n\n"),
-                                   std::string(300, '\0')}) {
+    for (const std::string& text : {std::string(),
+                                    std::string("\x1A"
+                                                "HITE=5\r\n"),
+                                    std::string("\r\n\n"), std::string(300, '\0')}) {
         const Applied result = apply(text);
         EXPECT_EQ(result.run.status, PatchRunStatus::complete);
         EXPECT_EQ(result.changed(), 0u);
@@ -153,7 +204,8 @@ TEST(PatchFile, FaultyLinesAreHeldWholeUpTo127CharactersWithTheirLineNumber) {
     const Applied short_line = apply("HITE=5\r\n\r\nWID=50\r\nCRTID=1,2,QQ\r\nHITE=6\r\n");
     EXPECT_EQ(short_line.run.status, PatchRunStatus::syntax_error);
     EXPECT_EQ(short_line.run.line.number, 4u);
-    EXPECT_EQ(std::string(short_line.run.line.characters().begin(), short_line.run.line.characters().end()), "CRTID=1,2,QQ");
+    EXPECT_EQ(std::string(short_line.run.line.characters().begin(), short_line.run.line.characters().end()),
+              "CRTID=1,2,QQ");
     EXPECT_EQ(short_line.at(0x01E6, 2), (Bytes{0x05, 0x50}));  // the lines before stay applied
 
     const Applied long_line = apply("HITE=5\r\nCRTID='" + repeated('A', 4993) + "\r\n");

@@ -15,9 +15,9 @@
 #include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
+#include "test_data/data_space.h"
 #include "tests/temp_folder.h"
 #include "tests/test_machine.h"
-#include "test_data/data_space.h"
 
 namespace qx::filetools {
 namespace {
@@ -71,7 +71,9 @@ protected:
     }
     bool shows(const std::string& part) const { return screen().find(part) != std::string::npos; }
 
-    void put_file(const std::string& name, const std::string& text) const { folder.write(name, Bytes(text.begin(), text.end())); }
+    void put_file(const std::string& name, const std::string& text) const {
+        folder.write(name, Bytes(text.begin(), text.end()));
+    }
     std::string file(const std::string& name) const {
         const Bytes bytes = folder.read(name);
         return {bytes.begin(), bytes.end()};
@@ -111,7 +113,9 @@ TEST_F(PatchTools, AutoPatcherAppliesTheFileWithADotPerLine) {
 }
 
 TEST_F(PatchTools, AutoPatcherOnAnEmptyFileShowsOneDot) {
-    put_file("EMPTY.PAT", "\x1A" "HITE=2\r\n");
+    put_file("EMPTY.PAT",
+             "\x1A"
+             "HITE=2\r\n");
     load("\"EMPTY.PAT\" RET SPACE");
     call(auto_patcher);
     EXPECT_TRUE(shows("\n.\n"));
@@ -137,7 +141,8 @@ TEST_F(PatchTools, AutoPatcherShowsTheFaultyLineWhole) {
     put_file("BAD.PAT", "HITE=18\r\n" + long_line + "\r\nWID=10\r\n");
     load("\"BAD.PAT\" RET SPACE");
     call(auto_patcher);
-    EXPECT_TRUE(shows("Syntax error, or line too long:\n" + long_line.substr(0, 80) + "\n" + long_line.substr(80) + "\n"))
+    EXPECT_TRUE(
+        shows("Syntax error, or line too long:\n" + long_line.substr(0, 80) + "\n" + long_line.substr(80) + "\n"))
         << screen();
     EXPECT_EQ(at(0x01E6), 0x18);  // the line before stays applied
     EXPECT_EQ(at(0x01E7), 80);
@@ -294,12 +299,14 @@ TEST(PatchToolScript, EachToolReturnsIntoTheScript) {
     platform::DriveMap map;
     map.folders[2] = folder.path().string();
     map.current_drive = 2;
-    qx::testing::TestMachine pc(
-        "\"C.PAT\" RET SPACE \"K.PAT\" RET SPACE \"S.PAT\" RET Y SPACE \"S.PAT\" RET SPACE", map);
+    qx::testing::TestMachine pc("\"C.PAT\" RET SPACE \"K.PAT\" RET SPACE \"S.PAT\" RET Y SPACE \"S.PAT\" RET SPACE",
+                                map);
     run::RunState state(pc.pc);
     std::copy(userarea::kDefaultCopy.begin(), userarea::kDefaultCopy.end(),
               state.image.begin() + static_cast<std::ptrdiff_t>(position(userarea::kCopyFirst)));
-    const script::ScriptData data{test_data::kDataSpace, test_data::pos::case_patch_tools, test_data::pos::case_closing,
+    const script::ScriptData data{test_data::kDataSpace,
+                                  test_data::pos::case_patch_tools,
+                                  test_data::pos::case_closing,
                                   {test_data::pos::help_none, test_data::pos::help_none, test_data::pos::help_none}};
     run::MachineHost host(state);
     script::Machine machine(host.environment(), data);

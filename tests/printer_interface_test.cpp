@@ -73,9 +73,15 @@ TEST_F(PrinterInterface, TheDeviceNameDisplayNamesEveryCodeAndShowsAnyOtherInHex
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {0xFF, "device [LST]"},  {0x00, "device [AUX]"},  {0x01, "device [LPT1]"},
-        {0x02, "device [LPT2]"}, {0x03, "device [LPT3]"}, {0x11, "device [COM1]"},
-        {0x12, "device [COM2]"}, {0x13, "device [unknown (13 hex)]"}, {0x04, "device [unknown (04 hex)]"},
+        {0xFF, "device [LST]"},
+        {0x00, "device [AUX]"},
+        {0x01, "device [LPT1]"},
+        {0x02, "device [LPT2]"},
+        {0x03, "device [LPT3]"},
+        {0x11, "device [COM1]"},
+        {0x12, "device [COM2]"},
+        {0x13, "device [unknown (13 hex)]"},
+        {0x04, "device [unknown (04 hex)]"},
     };
     for (const Case& c : cases) {
         for (const bool alternate : {false, true}) {
@@ -128,7 +134,7 @@ TEST_F(PrinterInterface, TheFunctionKeyLabelsSwitchStoresTwoOrZeroAndLeavesTheWo
         std::uint8_t after;
     };
     const std::vector<Case> cases = {
-        {2, "Y", "from ON to OFF? Y", 0}, {3, "Y", "from ON to OFF? Y", 0},   {0, "Y", "from OFF to ON? Y", 2},
+        {2, "Y", "from ON to OFF? Y", 0}, {3, "Y", "from ON to OFF? Y", 0}, {0, "Y", "from OFF to ON? Y", 2},
         {0, "N", "from OFF to ON? N", 0}, {3, "N", "from ON to OFF? N", 3}, {0xFF, "y", "from ON to OFF? Y", 0},
     };
     const Bytes words{0x34, 0x12, 0x78, 0x56};

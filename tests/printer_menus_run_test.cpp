@@ -19,7 +19,7 @@ using qx::testing::InstallerRun;
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
 constexpr std::uint16_t kPrinterName = 0x0434;  // PRNID, 40 bytes
 constexpr std::uint16_t kDriver = 0x045C;       // DEFPRN, 7 bytes
-constexpr std::uint16_t kDevices = 0x047C;  // LSTDEV: the primary, then the alternate output
+constexpr std::uint16_t kDevices = 0x047C;      // LSTDEV: the primary, then the alternate output
 
 // From each menu of the branch back to the closing screen, and finishing.
 const std::string kFinishFromAList = " X X X X N";
@@ -121,14 +121,15 @@ TEST_P(PresetChoice, WritesTheNameAndTheDriverAndNothingElse) {
     const Preset& preset = GetParam();
     put(kPrinterName, std::string(37, 'n') + "\r\n" + std::string(1, '\0'));
     put(kDriver, std::string("OLDDRV") + std::string(1, '\0'));
-    expect_written(to_list(preset.list) + " " + preset.key + kFinishFromAList,
-                   {{kPrinterName, preset.name + "\r\n" + std::string(1, '\0')},
-                    {kDriver, preset.driver + std::string(1, '\0')}});
+    expect_written(
+        to_list(preset.list) + " " + preset.key + kFinishFromAList,
+        {{kPrinterName, preset.name + "\r\n" + std::string(1, '\0')}, {kDriver, preset.driver + std::string(1, '\0')}});
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPresets, PresetChoice, ::testing::ValuesIn(kPresets),
                          [](const ::testing::TestParamInfo<Preset>& preset_info) {
-                             std::string name = std::string("List") + preset_info.param.list + "_" + preset_info.param.key + "_";
+                             std::string name =
+                                 std::string("List") + preset_info.param.list + "_" + preset_info.param.key + "_";
                              for (const char c : preset_info.param.name)
                                  if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                              return name;
@@ -196,12 +197,24 @@ TEST_F(PrinterMenus, PortLettersWriteTheirDeviceCode) {
     // Neither byte starts as a device code, so each change shows.
     put(kDevices, "\x55\x66");
     const std::vector<PortCase> cases = {
-        {"A", "\xFF\x66"}, {"B", std::string("\x00\x66", 2)}, {"C", "\x01\x66"}, {"D", "\x02\x66"},
-        {"E", "\x03\x66"}, {"F", "\x11\x66"}, {"G", "\x12\x66"},
-        {"H", "\x55\xFF"}, {"I", std::string("\x55\x00", 2)}, {"J", "\x55\x01"}, {"K", "\x55\x02"},
-        {"L", "\x55\x03"}, {"M", "\x55\x11"}, {"N", "\x55\x12"},
+        {"A", "\xFF\x66"},
+        {"B", std::string("\x00\x66", 2)},
+        {"C", "\x01\x66"},
+        {"D", "\x02\x66"},
+        {"E", "\x03\x66"},
+        {"F", "\x11\x66"},
+        {"G", "\x12\x66"},
+        {"H", "\x55\xFF"},
+        {"I", std::string("\x55\x00", 2)},
+        {"J", "\x55\x01"},
+        {"K", "\x55\x02"},
+        {"L", "\x55\x03"},
+        {"M", "\x55\x11"},
+        {"N", "\x55\x12"},
         // After a primary letter the screen points at the alternate byte again.
-        {"C N", "\x01\x12"}, {"N C", "\x01\x12"}, {"A ? SPACE H", "\xFF\xFF"},
+        {"C N", "\x01\x12"},
+        {"N C", "\x01\x12"},
+        {"A ? SPACE H", "\xFF\xFF"},
     };
     for (const PortCase& c : cases)
         expect_written("B E A " + c.keys + " X" + kFinishFromTheInterface, {{kDevices, c.primary_and_alternate}});
@@ -210,9 +223,9 @@ TEST_F(PrinterMenus, PortLettersWriteTheirDeviceCode) {
 // --- busy handshaking ---------------------------------------------------------------
 
 TEST_F(PrinterMenus, BusyHandshakingItems) {
-    expect_written("B E B B Y C Y D \"1\" RET E \"0\" RET F \"65535\" RET X" + kFinishFromTheInterface,
-                   {{0x046D, "\xFF"}, {0x046E, "\xFF"}, {0x046F, "\x01"}, {0x0496, std::string(1, '\0')},
-                    {0x0463, "\xFF\xFF"}});
+    expect_written(
+        "B E B B Y C Y D \"1\" RET E \"0\" RET F \"65535\" RET X" + kFinishFromTheInterface,
+        {{0x046D, "\xFF"}, {0x046E, "\xFF"}, {0x046F, "\x01"}, {0x0496, std::string(1, '\0')}, {0x0463, "\xFF\xFF"}});
     // Characters before ETX/ACK start at 1; the delay at 0 but stops at 255.
     disk.write("QX.EXE", program);
     const InstallerRun r = run("B E B D \"0\" RET RET E \"256\" RET RET", {"QX"});
@@ -223,12 +236,14 @@ TEST_F(PrinterMenus, BusyHandshakingItems) {
 // --- printer defaults ---------------------------------------------------------------
 
 TEST_F(PrinterMenus, EveryPrinterDefaultInOneRun) {
-    expect_written("B D A Y B Y C Y D Y E Y F Y G \"*\" RET H \"21\" RET I \"22\" RET J \"23\" RET K \"24\" RET "
-                   "L \"25\" RET M \"26\" RET" + kFinishFromTheDefaults,
-                   {{0x0465, "\xFF\xFF\xFF"},            // PPAUSE, PFFEED, PNODOC
-                    {0x0818, std::string(2, '\0') + "\xFF"},  // .bp and .uj were ON, .ul OFF
-                    {0x04BC, "*"},
-                    {0x081B, "\x15\x16\x17\x18\x1A\x19"}});  // 0x081F is the roll (M), 0x0820 the height (L)
+    expect_written(
+        "B D A Y B Y C Y D Y E Y F Y G \"*\" RET H \"21\" RET I \"22\" RET J \"23\" RET K \"24\" RET "
+        "L \"25\" RET M \"26\" RET" +
+            kFinishFromTheDefaults,
+        {{0x0465, "\xFF\xFF\xFF"},                 // PPAUSE, PFFEED, PNODOC
+         {0x0818, std::string(2, '\0') + "\xFF"},  // .bp and .uj were ON, .ul OFF
+         {0x04BC, "*"},
+         {0x081B, "\x15\x16\x17\x18\x1A\x19"}});  // 0x081F is the roll (M), 0x0820 the height (L)
 }
 
 TEST_F(PrinterMenus, EveryWidthAndHeightOfThePrinterDefaultsStartsAtOne) {
@@ -321,7 +336,7 @@ TEST_F(PrinterMenus, TheBusyTestSwitchFromEachState) {
     const Case cases[] = {
         {on, "Y", off},
         {off, "Y", on},
-        {"\xE9\x34\x12", "Y", off},          // a routine of the user's
+        {"\xE9\x34\x12", "Y", off},                 // a routine of the user's
         {std::string("\x0C\x00\x00", 3), "Y", on},  // 0x0C alone counts as OFF
         {on, "N", on},
         {off, "N", off},

@@ -7,9 +7,9 @@
 
 #include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +65,8 @@ Bytes build(const std::vector<Group>& groups, std::size_t extra = 0) {
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const Group& g = groups[k];
         const std::size_t records = records_for(g.length) + (k + 1 == groups.size() ? extra : 0);
-        for (std::size_t r = 0; r < records; ++r) file.insert(file.end(), kRecord, static_cast<std::uint8_t>(g.fill ^ r));
+        for (std::size_t r = 0; r < records; ++r)
+            file.insert(file.end(), kRecord, static_cast<std::uint8_t>(g.fill ^ r));
     }
     return file;
 }
@@ -210,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractionCase{"LastGroupDroppedWithItsExtraRecords", {kAlpha, kGamma, kBeta}, 3, "1,2", {kAlpha, kGamma}, 0},
         ExtractionCase{"NewDirectoryEndsOnARecordBoundary", with(one_record_of_directory(), kBeta), 0, "1,2,3,4,5",
                        one_record_of_directory(), 0},
-        ExtractionCase{"OldDirectoryOfThreeRecords", many_groups(16, 3), 0, "16,1",
-                       pick(many_groups(16, 3), {1, 16}), 0},
+        ExtractionCase{"OldDirectoryOfThreeRecords", many_groups(16, 3), 0, "16,1", pick(many_groups(16, 3), {1, 16}),
+                       0},
         ExtractionCase{"NinetyEightNames", many_groups(49, 2), 2, "49,1,25", pick(many_groups(49, 2), {1, 25, 49}), 2},
         ExtractionCase{"NinetyEightGroups", many_groups(98, 1), 0, "98", pick(many_groups(98, 1), {98}), 0}),
     [](const ::testing::TestParamInfo<ExtractionCase>& case_info) { return case_info.param.name; });
@@ -284,7 +285,9 @@ Bytes with_byte(Bytes file, std::size_t at, std::uint8_t value) {
     return file;
 }
 
-Bytes first_bytes(const Bytes& file, std::size_t count) { return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(count)); }
+Bytes first_bytes(const Bytes& file, std::size_t count) {
+    return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(count));
+}
 
 const Bytes kThreeGroups = build({kAlpha, kBeta, kGamma});
 const std::string kNotFound = "Can't find that printer overlay.";
@@ -317,16 +320,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoSuchFile", std::nullopt, name_only("QXPRINT.OVR"), kNotFound},
         RefusalCase{"NameThatDoesNotParse", kThreeGroups, name_only("QX PRINT.OVR"), kNotFound},
         RefusalCase{"TypeBak", kThreeGroups, name_only("OTHER.BAK"), "The file types BAK and $$$ are not allowed."},
-        RefusalCase{"TypeDollars", kThreeGroups, name_only("A:QXPRINT.$$$"), "The file types BAK and $$$ are not allowed."},
-        RefusalCase{"QuestionMark", kThreeGroups, name_only("QXPRINT.?VR"), "The name may not hold ? or *: it must name exactly one file."},
-        RefusalCase{"Star", kThreeGroups, name_only("*.OVR"), "The name may not hold ? or *: it must name exactly one file."},
+        RefusalCase{"TypeDollars", kThreeGroups, name_only("A:QXPRINT.$$$"),
+                    "The file types BAK and $$$ are not allowed."},
+        RefusalCase{"QuestionMark", kThreeGroups, name_only("QXPRINT.?VR"),
+                    "The name may not hold ? or *: it must name exactly one file."},
+        RefusalCase{"Star", kThreeGroups, name_only("*.OVR"),
+                    "The name may not hold ? or *: it must name exactly one file."},
         RefusalCase{"EmptyFile", Bytes{}, name_only("QXPRINT.OVR"), kBad},
         RefusalCase{"OneRecordLong", first_bytes(kThreeGroups, kRecord), name_only("QXPRINT.OVR"), kBad},
         RefusalCase{"CutOffInTheDirectory", first_bytes(kThreeGroups, kRecord + 20), name_only("QXPRINT.OVR"), kBad},
         RefusalCase{"WithoutAnEndByte", kNoEndByte, name_only("QXPRINT.OVR"), kBad},
-        RefusalCase{"NameByteBelowBlank", with_byte(kThreeGroups, kRecord + 8 + 3, 0x1F), name_only("QXPRINT.OVR"), kNotFound},
-        RefusalCase{"GroupWithoutCode", raw_directory({'A', 'A', 'A', 'A', 'A', 'A', 0, 0, 0, 0, 0, 'B', 'B', 'B', 'B', 'B', 'B', 0, 0, 0, 10, 0, 0}, 2), name_only("QXPRINT.OVR"), kBad},
-        RefusalCase{"CodePastTheFilesEnd", first_bytes(kThreeGroups, kThreeGroups.size() - 2 * kRecord), name_only("QXPRINT.OVR"), kBad},
+        RefusalCase{"NameByteBelowBlank", with_byte(kThreeGroups, kRecord + 8 + 3, 0x1F), name_only("QXPRINT.OVR"),
+                    kNotFound},
+        RefusalCase{"GroupWithoutCode",
+                    raw_directory({'A', 'A', 'A', 'A', 'A', 'A', 0, 0, 0,  0, 0, 'B',
+                                   'B', 'B', 'B', 'B', 'B', 0,   0, 0, 10, 0, 0},
+                                  2),
+                    name_only("QXPRINT.OVR"), kBad},
+        RefusalCase{"CodePastTheFilesEnd", first_bytes(kThreeGroups, kThreeGroups.size() - 2 * kRecord),
+                    name_only("QXPRINT.OVR"), kBad},
         RefusalCase{"NoDrivers", raw_directory({0}, 1), name_only("QXPRINT.OVR"), ""},
         RefusalCase{"NinetyNineNames", build(with(many_groups(49, 2), kBeta)), name_only("QXPRINT.OVR"),
                     "Too many drivers in the directory: at most 98 fit."},
@@ -359,7 +371,8 @@ struct FaultCase {
 const Bytes kOld = build({kAlpha, kBeta, kGamma});
 const Bytes kNew = build({kAlpha, kGamma});
 const Bytes kOlderBackup(200, 0xEE);
-const std::string kCannotStore = "Can't store the new printer overlay: the disk may be full.\nThe old printer overlay is unchanged.";
+const std::string kCannotStore =
+    "Can't store the new printer overlay: the disk may be full.\nThe old printer overlay is unchanged.";
 const std::string kNotRenamed = "Can't rename the printer overlays. Nothing has been changed.";
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -379,31 +392,57 @@ INSTANTIATE_TEST_SUITE_P(
     Services, Fault,
     ::testing::Values(
         FaultCase{"Open", "open=1", "Can't find that printer overlay.", false, {{"QXPRINT.OVR", kOld}}},
-        FaultCase{"Create", "create=1", "Can't create the new printer overlay. Nothing has been changed.", false,
+        FaultCase{"Create",
+                  "create=1",
+                  "Can't create the new printer overlay. Nothing has been changed.",
+                  false,
                   {{"QXPRINT.OVR", kOld}}},
         FaultCase{"FirstWrite", "write=1", kCannotStore, false, {{"QXPRINT.OVR", kOld}}},
-        FaultCase{"WriteOfTheCode", "write=4", kCannotStore, true, {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
+        FaultCase{
+            "WriteOfTheCode", "write=4", kCannotStore, true, {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
         FaultCase{"CloseOfTheNewOverlay", "close=1", kCannotStore, false, {{"QXPRINT.OVR", kOld}}},
-        FaultCase{"FlushOfTheNewOverlay", "sync=1", kCannotStore, true, {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
-        FaultCase{"FlushOfTheNewNames", "sync=2",
-                  "The new printer overlay is in place, but the disk did not confirm the\nnew names. The old overlay is now QXPRINT.BAK.",
-                  false, {{"QXPRINT.BAK", kOld}, {"QXPRINT.OVR", kNew}}},
-        FaultCase{"FirstRead", "read=1", "This file is not a usable printer overlay. Nothing has been changed.", false,
+        FaultCase{"FlushOfTheNewOverlay",
+                  "sync=1",
+                  kCannotStore,
+                  true,
+                  {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
+        FaultCase{"FlushOfTheNewNames",
+                  "sync=2",
+                  "The new printer overlay is in place, but the disk did not confirm the\nnew names. The old overlay "
+                  "is now QXPRINT.BAK.",
+                  false,
+                  {{"QXPRINT.BAK", kOld}, {"QXPRINT.OVR", kNew}}},
+        FaultCase{"FirstRead",
+                  "read=1",
+                  "This file is not a usable printer overlay. Nothing has been changed.",
+                  false,
                   {{"QXPRINT.OVR", kOld}}},
-        FaultCase{"ReadOfRecord0", "read=2", "Can't read the printer overlay. Nothing has been changed.", false,
+        FaultCase{"ReadOfRecord0",
+                  "read=2",
+                  "Can't read the printer overlay. Nothing has been changed.",
+                  false,
                   {{"QXPRINT.OVR", kOld}}},
-        FaultCase{"ReadOfTheCode", "read=5", "Can't read the printer overlay. Nothing has been changed.", false,
+        FaultCase{"ReadOfTheCode",
+                  "read=5",
+                  "Can't read the printer overlay. Nothing has been changed.",
+                  false,
                   {{"QXPRINT.OVR", kOld}}},
         // Neither the older backup nor the temporary file can go: the old
         // overlay is not renamed over the backup.
-        FaultCase{"Delete", "delete=1", kNotRenamed, true,
+        FaultCase{"Delete",
+                  "delete=1",
+                  kNotRenamed,
+                  true,
                   {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}, {"QXPRINT.$$$", kNew}}},
         FaultCase{"RenameToBak", "rename=1", kNotRenamed, true, {{"QXPRINT.OVR", kOld}}},
         // The new overlay cannot take the old one's name, and the old one
         // cannot take it back: the message says where each one is.
-        FaultCase{"RenameOfTheNewOverlay", "rename=2",
-                  "Can't give the new printer overlay its name.\nThe old overlay is now QXPRINT.BAK, the new one is QXPRINT.$$$.",
-                  true, {{"QXPRINT.BAK", kOld}, {"QXPRINT.$$$", kNew}}}),
+        FaultCase{"RenameOfTheNewOverlay",
+                  "rename=2",
+                  "Can't give the new printer overlay its name.\nThe old overlay is now QXPRINT.BAK, the new one is "
+                  "QXPRINT.$$$.",
+                  true,
+                  {{"QXPRINT.BAK", kOld}, {"QXPRINT.$$$", kNew}}}),
     [](const ::testing::TestParamInfo<FaultCase>& case_info) { return case_info.param.name; });
 
 TEST_F(PrinterOverlay, TheOldOverlayIsClosedAfterEveryRunAndAnyTemporaryFileGone) {

@@ -81,8 +81,8 @@ struct Assembly {
 
 inline Assembly assemble(const TempFolder& folder, const std::vector<Source>& sources,
                          const AssemblyRequest& request = {}) {
-    std::vector<std::string> arguments{"--header", folder.file("out.h"),   "--source",
-                                       folder.file("out.cpp"), "--binary", folder.file("out.bin")};
+    std::vector<std::string> arguments{"--header", folder.file("out.h"),  "--source", folder.file("out.cpp"),
+                                       "--binary", folder.file("out.bin")};
     if (request.listing) arguments.insert(arguments.end(), {"--listing", folder.file("out.lst")});
     if (request.user_area_outputs)
         arguments.insert(arguments.end(), {"--user-area-header", folder.file("ua.h"), "--user-area-source",

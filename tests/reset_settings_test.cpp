@@ -38,10 +38,10 @@ protected:
         image = program;
 
         // Changes in three branches, and at both ends of the range.
-        change(0x01E6, {40});                             // HITE, console
+        change(0x01E6, {40});                                 // HITE, console
         change(0x01EC, {'V', 'T', '5', '2', '\r', '\n', 0});  // CRTID
-        change(0x045C, {'D', 'A', 'I', 'S', 'Y', 0});     // DEFPRN, printer
-        change(0x06A2, {3, 'M', 'Y', 'M', 'S', 'G', 'S'});  // MSFILE, file names
+        change(0x045C, {'D', 'A', 'I', 'S', 'Y', 0});         // DEFPRN, printer
+        change(0x06A2, {3, 'M', 'Y', 'M', 'S', 'G', 'S'});    // MSFILE, file names
         change(kFirstReset, {0, 0, 0});
         change(kLastReset, {0xA5});
         before = image;

@@ -43,11 +43,11 @@ TEST_P(SampleProgramFile, HasTheSizeAndAValidMzHeader) {
     EXPECT_EQ(file[1], 'Z');
     EXPECT_EQ(word_at(file, 0x02), GetParam().bytes_in_last_page);
     EXPECT_EQ(word_at(file, 0x04), GetParam().pages);
-    EXPECT_EQ(word_at(file, 0x06), 0u);     // relocations
-    EXPECT_EQ(word_at(file, 0x08), 32u);    // header paragraphs: 512 bytes
-    EXPECT_EQ(word_at(file, 0x14), 0x100u); // IP
-    EXPECT_EQ(word_at(file, 0x16), 0u);     // CS
-    EXPECT_EQ(word_at(file, 0x18), 0x1Cu);  // relocation table
+    EXPECT_EQ(word_at(file, 0x06), 0u);                   // relocations
+    EXPECT_EQ(word_at(file, 0x08), 32u);                  // header paragraphs: 512 bytes
+    EXPECT_EQ(word_at(file, 0x14), 0x100u);               // IP
+    EXPECT_EQ(word_at(file, 0x16), 0u);                   // CS
+    EXPECT_EQ(word_at(file, 0x18), 0x1Cu);                // relocation table
     EXPECT_LE(word_at(file, 0x0A), word_at(file, 0x0C));  // minimum and maximum allocation
     // The stack lies past the code image, within the minimum allocation.
     EXPECT_GE(word_at(file, 0x0E) * 16u, file.size() - 512);
@@ -92,13 +92,14 @@ TEST(SampleProgram, CarriesTheDefaultUserAreaFromUdateToItsEnd) {
     namespace ua = qx::userarea;
     const Bytes expected(ua::kDefaultCopy.begin() + (0x0117 - ua::kCopyFirst), ua::kDefaultCopy.end());
     EXPECT_EQ(Bytes(file.begin() + 0x317, file.begin() + 0x104A), expected);
-    EXPECT_EQ(file[0x3E6], 25);  // HITE
+    EXPECT_EQ(file[0x3E6], 25);                                                               // HITE
     EXPECT_EQ(std::string(file.begin() + 0x3EC, file.begin() + 0x3FD), "IBM PC Compatible");  // CRTID
     EXPECT_EQ(Bytes(file.begin() + 0x3FD, file.begin() + 0x400), (Bytes{0x0D, 0x0A, 0x00}));
     // The program's entry slots (0x0100 to 0x0116) and the code after the
     // user area keep the filler: the installer never copies them.
     const auto zeros_in = [&file](std::size_t from, std::size_t to) {
-        return std::count(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(to), 0);
+        return std::count(file.begin() + static_cast<std::ptrdiff_t>(from),
+                          file.begin() + static_cast<std::ptrdiff_t>(to), 0);
     };
     EXPECT_LT(zeros_in(0x300, 0x317), 8);
     EXPECT_LT(zeros_in(0x104A, 0x1080), 12);
@@ -141,19 +142,18 @@ TEST_P(SampleUsage, IsRefusedWithStatus2AndMakesNoFile) {
     EXPECT_FALSE(folder.exists("QX.EXE"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, SampleUsage,
-    ::testing::Values(BadUsage{"SizeBelowTheImageBuffer", {"program", "FILE", "4223"}},
-                      BadUsage{"SizeZero", {"program", "FILE", "0"}},
-                      BadUsage{"SizeWithUnit", {"program", "FILE", "24k"}},
-                      BadUsage{"NegativeSize", {"program", "FILE", "-1"}},
-                      BadUsage{"EmptySize", {"program", "FILE", ""}},
-                      BadUsage{"HugeSize", {"program", "FILE", "99999999999999999999"}},
-                      BadUsage{"TooManyWords", {"program", "FILE", "5000", "x"}},
-                      BadUsage{"NoFile", {"program"}},
-                      BadUsage{"UnknownSubcommand", {"programme", "FILE"}},
-                      BadUsage{"Nothing", {}}),
-    [](const ::testing::TestParamInfo<BadUsage>& case_info) { return case_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Arguments, SampleUsage,
+                         ::testing::Values(BadUsage{"SizeBelowTheImageBuffer", {"program", "FILE", "4223"}},
+                                           BadUsage{"SizeZero", {"program", "FILE", "0"}},
+                                           BadUsage{"SizeWithUnit", {"program", "FILE", "24k"}},
+                                           BadUsage{"NegativeSize", {"program", "FILE", "-1"}},
+                                           BadUsage{"EmptySize", {"program", "FILE", ""}},
+                                           BadUsage{"HugeSize", {"program", "FILE", "99999999999999999999"}},
+                                           BadUsage{"TooManyWords", {"program", "FILE", "5000", "x"}},
+                                           BadUsage{"NoFile", {"program"}},
+                                           BadUsage{"UnknownSubcommand", {"programme", "FILE"}},
+                                           BadUsage{"Nothing", {}}),
+                         [](const ::testing::TestParamInfo<BadUsage>& case_info) { return case_info.param.name; });
 
 TEST(SampleProgram, AFileThatCannotBeMadeIsStatus1) {
     const TempFolder folder;
@@ -189,7 +189,8 @@ std::vector<OverlayGroup> overlay_directory(const Bytes& file, std::size_t& firs
     while (file.at(at) != 0) {
         OverlayGroup group;
         while (file.at(at) != 0) {
-            group.names.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 6));
+            group.names.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                     file.begin() + static_cast<std::ptrdiff_t>(at + 6));
             group.name_bytes.push_back(file.at(at + 6));
             group.name_bytes.push_back(file.at(at + 7));
             at += 8;
@@ -239,10 +240,13 @@ TEST_P(SampleOverlay, HasItsGroupsNamesAndCodeInTheOverlayFormat) {
         EXPECT_EQ(group.length, static_cast<unsigned>(100 * g + 28));
         // Every code byte of the group is g; the last group's padding is zeros.
         const std::size_t from = group.start_record * 128;
-        const std::size_t code_end = k + 1 == groups.size() ? from + group.length : from + (group.length + 127) / 128 * 128;
+        const std::size_t code_end =
+            k + 1 == groups.size() ? from + group.length : from + (group.length + 127) / 128 * 128;
         ASSERT_LE(code_end, file.size());
-        EXPECT_EQ(std::count(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(code_end), g),
-                  static_cast<std::ptrdiff_t>(code_end - from)) << g;
+        EXPECT_EQ(std::count(file.begin() + static_cast<std::ptrdiff_t>(from),
+                             file.begin() + static_cast<std::ptrdiff_t>(code_end), g),
+                  static_cast<std::ptrdiff_t>(code_end - from))
+            << g;
         if (k + 1 == groups.size()) {
             EXPECT_EQ(file.size(), (code_end + 127) / 128 * 128);
             EXPECT_EQ(std::count(file.begin() + static_cast<std::ptrdiff_t>(code_end), file.end(), 0),

@@ -8,9 +8,9 @@
 #include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
+#include "test_data/data_space.h"
 #include "tests/temp_folder.h"
 #include "tests/test_machine.h"
-#include "test_data/data_space.h"
 
 namespace qx::script {
 namespace {
@@ -35,7 +35,8 @@ protected:
         if (help_file) {
             run::load_help_directory(state->files, state->help, state->help_reader, state->help_directory);
         }
-        data = ScriptData{test_data::kDataSpace, start, pos::case_closing, {pos::help_none, pos::help_module, pos::help_none}};
+        data = ScriptData{
+            test_data::kDataSpace, start, pos::case_closing, {pos::help_none, pos::help_module, pos::help_none}};
         run::MachineHost host(*state);
         Machine m(host.environment(), data);
         Outcome outcome;
@@ -105,9 +106,12 @@ TEST_F(ScriptMachine, LettersSetThePatchPointerAndGoToTheirTarget) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"a", 0x011A + 0x200, "A[letter]"}, {"B", 0x01E6 + 0x200, "B[letter]"},
-        {"c", 0x0E7F + 0x200, "C[letter]"}, {"D", 0x0300 + 0x200, "D[letter]"},
-        {"E", 0, "E[E]"},                   {"?", 0, "?[other]"},
+        {"a", 0x011A + 0x200, "A[letter]"},
+        {"B", 0x01E6 + 0x200, "B[letter]"},
+        {"c", 0x0E7F + 0x200, "C[letter]"},
+        {"D", 0x0300 + 0x200, "D[letter]"},
+        {"E", 0, "E[E]"},
+        {"?", 0, "?[other]"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(pos::case_letters, c.keys);

@@ -258,8 +258,8 @@ TEST(SettingsRoundTrip, EveryWriterIsReadBackToTheSameBytes) {
         const bool table = (address >= 0x0138 && address < 0x0431) || address >= 0x0D19;
         if (!table) changed[position(address)] = static_cast<std::uint8_t>(random());
     }
-    changed[position(0x0137)] = 0x42;                       // FUNDLY
-    changed[position(0x013C)] = 0x19;                       // a translation in the first part
+    changed[position(0x0137)] = 0x42;  // FUNDLY
+    changed[position(0x013C)] = 0x19;  // a translation in the first part
     for (int i = 0; i < 7; ++i) changed[position(static_cast<std::uint16_t>(0x0D20 + i))] = 'a' + i;  // a label
 
     Image fresh{};
@@ -285,8 +285,8 @@ TEST(SettingsRoundTrip, EveryWriterIsReadBackToTheSameBytes) {
     for (std::size_t i = 16; i < userarea::kLabelTable.size(); ++i) {
         const userarea::LabelEntry& entry = userarea::kLabelTable[i];
         if (entry.name.empty()) continue;
-        EXPECT_TRUE(same(whole_back, entry.value,
-                         static_cast<std::uint16_t>(entry.value + userarea::item_extent(entry.value))))
+        EXPECT_TRUE(
+            same(whole_back, entry.value, static_cast<std::uint16_t>(entry.value + userarea::item_extent(entry.value))))
             << entry.name;
     }
 }

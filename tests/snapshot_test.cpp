@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/key_buffer.h"
@@ -21,10 +21,9 @@ namespace {
 
 TEST(Cp437, GlyphsOfTheControlRangeAsciiAndTheHighHalf) {
     const std::vector<std::pair<std::uint8_t, char32_t>> cases = {
-        {0x00, U' '},    {0x01, 0x263A}, {0x0D, 0x266A}, {0x1B, 0x2190}, {0x1F, 0x25BC},
-        {0x20, U' '},    {0x41, U'A'},   {0x7E, U'~'},   {0x7F, 0x2302}, {0x80, 0x00C7},
-        {0x9E, 0x20A7},  {0xB0, 0x2591}, {0xC4, 0x2500}, {0xCD, 0x2550}, {0xDB, 0x2588},
-        {0xE1, 0x00DF},  {0xE6, 0x00B5}, {0xFA, 0x00B7}, {0xFE, 0x25A0}, {0xFF, U' '},
+        {0x00, U' '},   {0x01, 0x263A}, {0x0D, 0x266A}, {0x1B, 0x2190}, {0x1F, 0x25BC}, {0x20, U' '},   {0x41, U'A'},
+        {0x7E, U'~'},   {0x7F, 0x2302}, {0x80, 0x00C7}, {0x9E, 0x20A7}, {0xB0, 0x2591}, {0xC4, 0x2500}, {0xCD, 0x2550},
+        {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xE6, 0x00B5}, {0xFA, 0x00B7}, {0xFE, 0x25A0}, {0xFF, U' '},
     };
     for (const auto& [byte, glyph] : cases) EXPECT_EQ(cp437_glyph(byte), glyph) << int{byte};
 }
@@ -110,9 +109,9 @@ TEST(SnapshotRendering, WaitHeaderNamesTheWaitAndTheCursor) {
 class SnapshotFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qx_snapshot_test_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qx_snapshot_test_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -139,8 +138,7 @@ protected:
             } catch (const ProgramTermination& termination) {
                 return termination.status;
             }
-            while (keyboard_.pop()) {
-            }
+            while (keyboard_.pop()) {}
         }
     }
 
@@ -153,8 +151,7 @@ TEST_F(SnapshotFiles, TraceHoldsEveryWaitAndTheEnd) {
     auto front_end = start("[ a b ] c", {std::nullopt, path("trace.txt"), false});
     ASSERT_TRUE(front_end);
     front_end->poll(keyboard_);  // the opening burst: typed ahead, no wait
-    while (keyboard_.pop()) {
-    }
+    while (keyboard_.pop()) {}
     write_at(screen_, 0, 0, "first");
     screen_.set_cursor({3, 7});
     front_end->wait(keyboard_, screen_);

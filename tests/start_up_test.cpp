@@ -47,7 +47,8 @@ protected:
         machine = std::make_unique<qx::testing::TestMachine>(keys, map);
         machine->pc.prefix.first_word = first_word;
         machine->pc.prefix.tail[0] = static_cast<std::uint8_t>(tail.size());
-        for (std::size_t i = 0; i < tail.size(); ++i) machine->pc.prefix.tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            machine->pc.prefix.tail[1 + i] = static_cast<std::uint8_t>(tail[i]);
         machine->pc.prefix.tail[1 + tail.size()] = 0x0D;
         state = std::make_unique<RunState>(machine->pc);
         start_up(*state);
@@ -100,13 +101,11 @@ TEST_F(StartUp, TheSecondAnswerDecidesSeparateOutput) {
         bool separate;
     };
     const std::vector<Case> cases = {
-        {"NEW", true},
-        {"QX.EXE", false},
-        {"qx", false},          // the default type makes it the same name
-        {"C:QX.EXE", false},    // the current drive's letter: the same file
-        {"Q?.EXE", false},      // "?" that match the program file
-        {"LINK.EXE", false},    // a host link to the program file
-        {"B:QX.EXE", true},     // another drive, another file
+        {"NEW", true},       {"QX.EXE", false}, {"qx", false},  // the default type makes it the same name
+        {"C:QX.EXE", false},                                    // the current drive's letter: the same file
+        {"Q?.EXE", false},                                      // "?" that match the program file
+        {"LINK.EXE", false},                                    // a host link to the program file
+        {"B:QX.EXE", true},                                     // another drive, another file
     };
     folder.write("QX.EXE", program_file());
     std::filesystem::create_symlink(folder.file("QX.EXE"), folder.file("LINK.EXE"));

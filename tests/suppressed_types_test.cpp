@@ -57,15 +57,14 @@ std::string twelve_types() {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, SuppressedTypesEntry,
-    ::testing::Values(
-        TypesCase{"ALowerCaseTypeIsCapitalisedAndPadded", R"(Y "c" RET RET)", std::string("C  ") + '\0'},
-        TypesCase{"SignsAreKept", R"(Y "$?$" RET "b?k" RET RET)", std::string("$?$B?K") + '\0'},
-        TypesCase{"YesThenReturnEmptiesTheList", "Y RET", std::string(1, '\0')},
-        TypesCase{"NoLeavesIt", "N", ""},
-        TypesCase{"AFourthCharacterIsRefusedByTheLine", R"(Y "docx" RET RET)", std::string("DOC") + '\0'},
-        // The twelfth type closes the list: the G after it reaches the menu.
-        TypesCase{"TwelveTypesFillTheField", std::string("Y ") + twelve_types() + "G",
-                  "AAABBBCCCDDDEEEFFFGGGHHHIIIJJJKKKLLL" + std::string(1, '\0')}),
+    ::testing::Values(TypesCase{"ALowerCaseTypeIsCapitalisedAndPadded", R"(Y "c" RET RET)", std::string("C  ") + '\0'},
+                      TypesCase{"SignsAreKept", R"(Y "$?$" RET "b?k" RET RET)", std::string("$?$B?K") + '\0'},
+                      TypesCase{"YesThenReturnEmptiesTheList", "Y RET", std::string(1, '\0')},
+                      TypesCase{"NoLeavesIt", "N", ""},
+                      TypesCase{"AFourthCharacterIsRefusedByTheLine", R"(Y "docx" RET RET)", std::string("DOC") + '\0'},
+                      // The twelfth type closes the list: the G after it reaches the menu.
+                      TypesCase{"TwelveTypesFillTheField", std::string("Y ") + twelve_types() + "G",
+                                "AAABBBCCCDDDEEEFFFGGGHHHIIIJJJKKKLLL" + std::string(1, '\0')}),
     case_name);
 
 TEST_F(SuppressedTypes, TheTwelfthTypeEndsTheEntryAndThePatternStaysWhole) {

@@ -201,7 +201,7 @@ TEST(TerminalKeys, EscapeSequences) {
         {"\x1b[B", 0x5000},
         {"\x1b[C", 0x4D00},
         {"\x1b[D", 0x4B00},
-        {"\x1b[1;2A", 0x4800},  // Shift: the plain key
+        {"\x1b[1;2A", 0x4800},    // Shift: the plain key
         {"\x1b[1;5A", kNothing},  // no Ctrl+Up on the PC
         {"\x1b[1;5B", kNothing},
         {"\x1b[1;5C", 0x7400},
@@ -246,7 +246,7 @@ TEST(TerminalKeys, EscapeSequences) {
         {"\x1bOo", 0x352F},
         {"\x1bO2p", kNothing},
         // Not keys of the PC, or not keys at all.
-        {"\x1b[200~", kNothing},  // bracketed paste
+        {"\x1b[200~", kNothing},     // bracketed paste
         {"\x1b[<0;1;1M", kNothing},  // mouse report
         {"\x1b[?1;2c", kNothing},    // device attributes
         {"\x1b[I", kNothing},        // focus in
@@ -278,13 +278,13 @@ TEST(TerminalKeys, CursesAndXtermAgreeOnModifiedFunctionKeys) {
         int curses_group;
         int xterm_parameter;
     };
-    const std::vector<Modifier> modifiers{
-        {"plain", 0, 1}, {"Shift", 1, 2}, {"Ctrl", 2, 5}, {"Ctrl+Shift", 3, 6}, {"Alt", 4, 3}, {"Alt+Shift", 5, 4}};
+    const std::vector<Modifier> modifiers{{"plain", 0, 1},      {"Shift", 1, 2}, {"Ctrl", 2, 5},
+                                          {"Ctrl+Shift", 3, 6}, {"Alt", 4, 3},   {"Alt+Shift", 5, 4}};
     for (const Modifier& modifier : modifiers) {
         for (int n = 1; n <= 4; ++n) {
             if (12 * modifier.curses_group + n > 63) continue;
-            const std::string sequence = "\x1b[1;" + std::to_string(modifier.xterm_parameter) +
-                                         std::string(1, static_cast<char>('P' + n - 1));
+            const std::string sequence =
+                "\x1b[1;" + std::to_string(modifier.xterm_parameter) + std::string(1, static_cast<char>('P' + n - 1));
             const int curses_key = KEY_F(12 * modifier.curses_group + n);
             EXPECT_EQ(describe(decode_escape_sequence(sequence)), describe(decode_curses_key(curses_key)))
                 << modifier.name << "+F" << n;

@@ -80,8 +80,8 @@ protected:
 
     // A sample program file QX.EXE in the scratch folder; its bytes.
     std::string make_program_file() {
-        const std::string command = shell_quote(QX_BUILD_DIR "/qxsample") + " program " +
-                                    shell_quote((folder_ / "QX.EXE").string());
+        const std::string command =
+            shell_quote(QX_BUILD_DIR "/qxsample") + " program " + shell_quote((folder_ / "QX.EXE").string());
         if (std::system(command.c_str()) != 0) return {};
         return file_text(folder_ / "QX.EXE");
     }
@@ -104,8 +104,7 @@ protected:
             script << "cd " << shell_quote(folder_.string()) << " || exit 1\n"
                    << "export LANG=C.UTF-8\n"
                    << "ulimit -c 0\n"
-                   << (term.empty() ? "" : "export TERM=" + shell_quote(term) + "\n")
-                   << "stty -g > stty-before.txt\n"
+                   << (term.empty() ? "" : "export TERM=" + shell_quote(term) + "\n") << "stty -g > stty-before.txt\n"
                    << "perl -e " << shell_quote(report) << " " << shell_quote(QX_BUILD_DIR "/qxinstal") << " "
                    << arguments << "\n"
                    << "stty -g > stty-after.txt\n"
@@ -124,8 +123,8 @@ protected:
     // The terminal's modes after the run are exactly those before it.
     void expect_modes_as_before(TmuxServer& tmux) {
         const fs::path after = folder_ / "stty-after.txt";
-        ASSERT_TRUE(tmux.wait_for(
-            [&after](const std::string&) { return fs::exists(after) && fs::file_size(after) > 0; }, 5s));
+        ASSERT_TRUE(
+            tmux.wait_for([&after](const std::string&) { return fs::exists(after) && fs::file_size(after) > 0; }, 5s));
         const std::string modes_before = file_text(folder_ / "stty-before.txt");
         EXPECT_FALSE(modes_before.empty());
         EXPECT_EQ(file_text(after), modes_before);
@@ -212,15 +211,13 @@ TEST_P(SignalUnderTmux, GivesTheTerminalBack) {
     // terminal descriptions ("$<2>").
     EXPECT_FALSE(contains(screen, "$<")) << screen;
     // The normal screen, keypad mode off (cursor keys and keypad), cursor shown.
-    EXPECT_EQ(tmux.pane_format("#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}"),
-              "0 0 0 1\n");
+    EXPECT_EQ(tmux.pane_format("#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}"), "0 0 0 1\n");
     expect_modes_as_before(tmux);
     EXPECT_EQ(file_text(folder_ / "QX.EXE"), program_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalUnderTmux,
-                         ::testing::Values(SignalCase{"Quit", SIGQUIT, true, ""},
-                                           SignalCase{"Term", SIGTERM, true, ""},
+                         ::testing::Values(SignalCase{"Quit", SIGQUIT, true, ""}, SignalCase{"Term", SIGTERM, true, ""},
                                            SignalCase{"Segv", SIGSEGV, false, ""},
                                            SignalCase{"Abrt", SIGABRT, false, ""},
                                            SignalCase{"SegvOnVt100", SIGSEGV, false, "vt100"}),
@@ -245,8 +242,7 @@ TEST_F(TerminalUnderTmux, EightyByTwentyFourKeepsTheCursorRowInView) {
         return [last_row](const std::string& screen) { return pane_row(screen, last_row) == kHelpPrompt; };
     };
     ASSERT_TRUE(tmux.send_keys("?"));
-    ASSERT_TRUE(tmux.wait_for(help_prompt_on_last_row(23), 5s)) << "the help prompt is not in view:\n"
-                                                                << tmux.pane();
+    ASSERT_TRUE(tmux.wait_for(help_prompt_on_last_row(23), 5s)) << "the help prompt is not in view:\n" << tmux.pane();
     EXPECT_FALSE(contains(tmux.pane(), "Installation Menu - Help")) << tmux.pane();
 
     // Grown to 25 rows, all 25 show.

@@ -22,8 +22,7 @@ inline std::string checked_key_script(const std::string& keys) {
 }
 
 struct TestMachine {
-    explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {},
-                         platform::FaultPlan faults = {})
+    explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {}, platform::FaultPlan faults = {})
         : front_end(platform::make_scripted_front_end(checked_key_script(keys), {}, front_end_error)),
           keyboard(*front_end, screen),
           files(std::move(drives), faults),

@@ -19,8 +19,10 @@ std::vector<std::uint8_t> glyph_run(std::size_t length) {
 void expect_same(const TextScreen& a, const TextScreen& b, const std::string& what) {
     for (int row = 0; row < kScreenRows; ++row)
         for (int column = 0; column < kScreenColumns; ++column) {
-            ASSERT_EQ(a.cell(row, column).character, b.cell(row, column).character) << what << " " << row << "," << column;
-            ASSERT_EQ(a.cell(row, column).attribute, b.cell(row, column).attribute) << what << " " << row << "," << column;
+            ASSERT_EQ(a.cell(row, column).character, b.cell(row, column).character)
+                << what << " " << row << "," << column;
+            ASSERT_EQ(a.cell(row, column).attribute, b.cell(row, column).attribute)
+                << what << " " << row << "," << column;
         }
     EXPECT_EQ(a.cursor().row, b.cursor().row) << what;
     EXPECT_EQ(a.cursor().column, b.cursor().column) << what;
@@ -73,7 +75,7 @@ TEST(TextScreen, AFillStopsAtItsCountOrTheScreensEnd) {
         int end_cell;
     };
     const std::vector<Case> cases = {
-        {{0, 0}, 2000, 0, 2000}, {{0, 0}, 0, 0, 0},      {{0, 0}, -3, 0, 0},         {{5, 7}, 1, 407, 408},
+        {{0, 0}, 2000, 0, 2000}, {{0, 0}, 0, 0, 0},       {{0, 0}, -3, 0, 0},           {{5, 7}, 1, 407, 408},
         {{5, 7}, 3, 407, 410},   {{5, 7}, 200, 407, 607}, {{24, 79}, 2000, 1999, 2000}, {{10, 0}, 5000, 800, 2000},
     };
     for (const Case& c : cases) {

@@ -67,7 +67,9 @@ protected:
         machine = std::make_unique<TestMachine>(keys, map, plan.value_or(platform::FaultPlan{}));
         state = std::make_unique<run::RunState>(machine->pc);
         state->image = image;
-        data = script::ScriptData{test_data::kDataSpace, start, test_data::pos::case_closing,
+        data = script::ScriptData{test_data::kDataSpace,
+                                  start,
+                                  test_data::pos::case_closing,
                                   {test_data::pos::help_none, test_data::pos::help_none, test_data::pos::help_none}};
         run::MachineHost host(*state);
         script::Machine m(host.environment(), data);

@@ -13,9 +13,9 @@
 
 namespace {
 
+using qx::testing::assemble;
 using qx::testing::Assembly;
 using qx::testing::AssemblyRequest;
-using qx::testing::assemble;
 using qx::testing::bytes;
 using qx::testing::Bytes;
 using qx::testing::TempFolder;
@@ -44,11 +44,14 @@ class UserAreaDefaults : public ::testing::TestWithParam<DefaultCase> {};
 
 TEST_P(UserAreaDefaults, GiveTheCopyItsBytes) {
     const TempFolder folder;
-    const std::string layout = "value CR 0x0D\n"
-                               "field LOW 0x0100\n"
-                               "field F 0x0200 " + GetParam().items + "\n"
-                               "field NEXT 0x0300\n"
-                               "field LAST 0x0E40\n";
+    const std::string layout =
+        "value CR 0x0D\n"
+        "field LOW 0x0100\n"
+        "field F 0x0200 " +
+        GetParam().items +
+        "\n"
+        "field NEXT 0x0300\n"
+        "field LAST 0x0E40\n";
     const Assembly assembly = assemble(folder, {{"layout.qxu", layout}}, kUserAreaOutputs);
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.errors;
     ASSERT_EQ(assembly.user_area_copy.size(), kCopySize);
@@ -81,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return expected;
                     }()},
         DefaultCase{"ItemsOnContinuationLines", "1\n    2 # a comment\n\t\"x\"", bytes({1, 2, "x"})},
-        DefaultCase{"AFieldFilledToItsExtent", "zeros 255 7", [] {
+        DefaultCase{"AFieldFilledToItsExtent", "zeros 255 7",
+                    [] {
                         Bytes expected(255, 0);
                         expected.push_back(7);
                         return expected;
@@ -105,8 +109,8 @@ TEST(UserAreaTable, TheGeneratedFilesGiveTheTableInOrderAndAConstantForEveryFiel
     for (auto it = std::sregex_iterator(source.begin(), source.end(), entry); it != std::sregex_iterator(); ++it)
         table.emplace_back((*it)[1].str(), (*it)[2].str());
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"CR", "0x000D"},     {"TRUE", "0x00FF"},   {"DISPLA", "0x0100"}, {"UDATE", "0x0117"},
-        {"LDATE", "0x0431"},  {"LGLDRV", "0x011A"}, {"", "0x0130"},       {"SHYSTR", "0x0131"}};
+        {"CR", "0x000D"},    {"TRUE", "0x00FF"},   {"DISPLA", "0x0100"}, {"UDATE", "0x0117"},
+        {"LDATE", "0x0431"}, {"LGLDRV", "0x011A"}, {"", "0x0130"},       {"SHYSTR", "0x0131"}};
     EXPECT_EQ(table, expected) << source;
 
     const std::string& header = assembly.user_area_header;
@@ -123,8 +127,7 @@ TEST(UserAreaTable, TheGeneratedFilesGiveTheTableInOrderAndAConstantForEveryFiel
 
 TEST(UserAreaTable, TheMenusSeeTheFieldsWithoutTheUserAreaOutputs) {
     const TempFolder folder;
-    const Assembly assembly =
-        assemble(folder, {{"m.qxm", "text t BYTEVAL F\n"}, {"layout.qxu", "field F 0x0200 7\n"}});
+    const Assembly assembly = assemble(folder, {{"m.qxm", "text t BYTEVAL F\n"}, {"layout.qxu", "field F 0x0200 7\n"}});
     ASSERT_EQ(assembly.run.status, 0) << assembly.run.errors;
     EXPECT_EQ(assembly.space, bytes({0x0B, Word{0x0200}, 0, 0}));
     EXPECT_FALSE(folder.exists("ua.h"));
@@ -180,10 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"FallingAddress", "field A 0x0200\nfield B 0x0300\nfield C 0x0250\n", 3,
                   "C at 0x0250 does not lie above B at 0x0300"},
         BadLayout{"SameAddressTwice", "field A 0x0200\nunnamed 0x0200\n", 2, "does not lie above A"},
-        BadLayout{"FallingBeforeTheOrderLine", "field UDATE 0x0117\nfield LGLDRV 0x011A\nfield LDATE 0x0431\n"
-                  "field PRNID 0x0434\nfield HITE 0x01E6\n", 5, "in_address_order"},
-        BadLayout{"FallingAfterTheOrderLine", "field LDATE 0x0431\nin_address_order\nfield A 0x0200\n"
-                  "field B 0x0100\n", 4, "B at 0x0100 does not lie above A"},
+        BadLayout{"FallingBeforeTheOrderLine",
+                  "field UDATE 0x0117\nfield LGLDRV 0x011A\nfield LDATE 0x0431\n"
+                  "field PRNID 0x0434\nfield HITE 0x01E6\n",
+                  5, "in_address_order"},
+        BadLayout{"FallingAfterTheOrderLine",
+                  "field LDATE 0x0431\nin_address_order\nfield A 0x0200\n"
+                  "field B 0x0100\n",
+                  4, "B at 0x0100 does not lie above A"},
         BadLayout{"AddressBelowTheCopy", "field A 0x00FF\n", 1, "outside the user area's copy"},
         BadLayout{"AddressPastTheCopy", "field A 0x0E4A\n", 1, "outside the user area's copy"},
         BadLayout{"ValueAfterAField", "field A 0x0200\nvalue CR 0x0D\n", 2, "value entries come first"},
@@ -230,7 +237,8 @@ TEST(ShippedUserArea, TheStampsOfTheCopyAreThoseAProgramFileMustCarry) {
         ASSERT_NE(entry, qx::userarea::kLabelTable.end());
         EXPECT_EQ(entry->value, stamp.address);
         const std::size_t at = stamp.address - qx::userarea::kCopyFirst;
-        for (std::size_t i = 0; i < stamp.value.size(); ++i) EXPECT_EQ(qx::userarea::kDefaultCopy[at + i], stamp.value[i]);
+        for (std::size_t i = 0; i < stamp.value.size(); ++i)
+            EXPECT_EQ(qx::userarea::kDefaultCopy[at + i], stamp.value[i]);
     }
 }
 

@@ -66,9 +66,9 @@ TEST(LabelTable, OpensWithTheByteValuesThenTheEntrySlotsAndTheStamps) {
         std::uint16_t value;
     };
     const std::vector<Expected> expected{
-        {"CR", 0x0D},       {"LF", 0x0A},       {"ESC", 0x1B},      {"TRUE", 0xFF},    {"FALSE", 0x00},
+        {"CR", 0x0D},       {"LF", 0x0A},       {"ESC", 0x1B},      {"TRUE", 0xFF},     {"FALSE", 0x00},
         {"DISPLA", 0x0100}, {"STRING", 0x0103}, {"LSTOUT", 0x0106}, {"LSOSTA", 0x0109}, {"LSTIN", 0x010C},
-        {"LSISTA", 0x010F}, {"LSTRNG", 0x0112}, {"RAM1ST", 0x0115}, {"UDATE", 0x0117}, {"LDATE", 0x0431},
+        {"LSISTA", 0x010F}, {"LSTRNG", 0x0112}, {"RAM1ST", 0x0115}, {"UDATE", 0x0117},  {"LDATE", 0x0431},
         {"IDATE", 0x0677},  {"LGLDRV", 0x011A},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -106,13 +106,13 @@ TEST(LabelLookup, FindsWholeNamesExactlyAsWritten) {
         std::optional<std::uint16_t> value;
     };
     const std::vector<Case> cases{
-        {"CR", 0x000D},      // a byte value, not an address
-        {"FALSE", 0x0000},   // found, although its value is 0
-        {"HITE", 0x01E6},    {"FUNLAB", 0x0D19}, {"LGLDRV", 0x011A},
-        {"hite", std::nullopt},   // the caller capitalises; lookup is exact
-        {"HIT", std::nullopt},    // a prefix of a name
-        {"HITES", std::nullopt},  // a name followed by more
-        {"NOSUCH", std::nullopt}, {"", std::nullopt},  // unnamed entries never match
+        {"CR", 0x000D},     // a byte value, not an address
+        {"FALSE", 0x0000},  // found, although its value is 0
+        {"HITE", 0x01E6},         {"FUNLAB", 0x0D19},
+        {"LGLDRV", 0x011A},       {"hite", std::nullopt},  // the caller capitalises; lookup is exact
+        {"HIT", std::nullopt},                             // a prefix of a name
+        {"HITES", std::nullopt},                           // a name followed by more
+        {"NOSUCH", std::nullopt}, {"", std::nullopt},      // unnamed entries never match
     };
     for (const Case& c : cases) EXPECT_EQ(lookup(c.term), c.value) << "term " << c.term;
 }
@@ -211,12 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"SHYSTR", 0, {0x01, '='}}, DefaultCase{"FUNDLY", 0, {254}},
         DefaultCase{"IBMFLG", 0, {0x07, 0x00, 0x30}}, DefaultCase{"HITE", 0, {25}}, DefaultCase{"WID", 0, {80}},
         DefaultCase{"SCROLL", 0, {20}}, DefaultCase{"DIRSIZ", 0, {5}},
-        DefaultCase{"CRTID", 0, bytes_of("IBM PC Compatible") + kLineEnd},
-        DefaultCase{"ERASCR", 0, {0x01, 0x1A}}, DefaultCase{"ERAEOL", 0, {0x01, 0x14}},
-        DefaultCase{"LINDEL", 0, {0x01, 0x12}}, DefaultCase{"LININS", 0, {0x01, 0x05}},
-        DefaultCase{"TRMINI", 0, {0xFF, 0x2A, 0x02}},  // use ERASCR at 0x022A
-        DefaultCase{"VCOLOR", 0, {0x00, 0x07, 0xFF, 0x08, 0xFF, 0x80, 0xFF, 0x00, 0xF8, 0x01, 0xFF, 0x08, 0xFF,
-                                  0x08, 0xFF, 0x08, 0xFF, 0x08, 0, 0, 0, 0, 0, 0}},
+        DefaultCase{"CRTID", 0, bytes_of("IBM PC Compatible") + kLineEnd}, DefaultCase{"ERASCR", 0, {0x01, 0x1A}},
+        DefaultCase{"ERAEOL", 0, {0x01, 0x14}}, DefaultCase{"LINDEL", 0, {0x01, 0x12}},
+        DefaultCase{"LININS", 0, {0x01, 0x05}}, DefaultCase{"TRMINI", 0, {0xFF, 0x2A, 0x02}},  // use ERASCR at 0x022A
+        DefaultCase{"VCOLOR", 0, {0x00, 0x07, 0xFF, 0x08, 0xFF, 0x80, 0xFF, 0x00, 0xF8, 0x01, 0xFF, 0x08,
+                                  0xFF, 0x08, 0xFF, 0x08, 0xFF, 0x08, 0,    0,    0,    0,    0,    0}},
         DefaultCase{"BOXCHR", 0, {0xC4, 0xB3, 0xDA, 0xC0, 0xBF, 0xD9, 0x00, 0x00}},
         DefaultCase{"DXOFF", 0, {0x00, 0x00, 0xD0, 0x07, 0xE8, 0x03, 0xC8, 0x00, 0xC8, 0x00, 0x00, 0x00}},
         // printer
@@ -230,25 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"UPRCTL", 0x0595 - 0x0498, {3, 2, 0xA0, 0xA1}},
         DefaultCase{"UPRCTL", 0x05F5 - 0x0498, {0xFE, 0xFF}},
         // editing defaults
-        DefaultCase{"INITID", 0, {0x00}},
-        DefaultCase{"MSFILE", 0, Bytes{0} + bytes_of("QXMSGS  OVR")},
+        DefaultCase{"INITID", 0, {0x00}}, DefaultCase{"MSFILE", 0, Bytes{0} + bytes_of("QXMSGS  OVR")},
         DefaultCase{"MDFILE", 0, Bytes{0} + bytes_of("MAINDICT") + bytes_of("CMP")},
-        DefaultCase{"DEFUSR", 0, {0x01, '\\'}},
-        DefaultCase{"BAKTYP", 0, bytes_of("BAK$B$$A$$C$")},
+        DefaultCase{"DEFUSR", 0, {0x01, '\\'}}, DefaultCase{"BAKTYP", 0, bytes_of("BAK$B$$A$$C$")},
         DefaultCase{"NOTYPE", 0, bytes_of("COMEXEOVR$?$CMDCMP") + Bytes{0}},
         DefaultCase{"DIRFIL", 0, bytes_of("???????????")},
         DefaultCase{"NOTYPE", 36, {0x00}},  // DIRFIL's drive byte when it is shown
-        DefaultCase{"EDCOND", 0, bytes_of("PAS") + Bytes{0x01, 0xFF} + bytes_of("PLI") + Bytes{0x03, 0xFF} +
-                                     bytes_of("C  ") + Bytes{0x03, 0xFF} + bytes_of("H  ") +
-                                     Bytes{0x03, 0xFF, 0, 0, 0, 0x07, 0x00}},
+        DefaultCase{"EDCOND", 0,
+                    bytes_of("PAS") + Bytes{0x01, 0xFF} + bytes_of("PLI") + Bytes{0x03, 0xFF} + bytes_of("C  ") +
+                        Bytes{0x03, 0xFF} + bytes_of("H  ") + Bytes{0x03, 0xFF, 0, 0, 0, 0x07, 0x00}},
         DefaultCase{"INIDOC", 0, {3, 8, 66, 1, 0, 0xFF, 28, 2, 2, 0x07, 8, 0xFF, 0xFF, 0x00, 12, 8, 12, 10, 3, 8}},
         DefaultCase{"INIRLR", 0, {1, 65, 1, 0, 11, 0, 6, 11, 16, 21, 26, 31, 36, 41, 46, 51, 56, 0}},
         DefaultCase{"INIRLI", 0, {0xFF, 0xF4, 0x01, 0x64, 0x00}},  // ON, 500, 100
         DefaultCase{"INIFIN", 0, bytes_of("WU    ")}, DefaultCase{"STFILL", 0, {'_'}},
         DefaultCase{"INIEDT", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 1, 3, 0x00}},
         DefaultCase{"BBLOCK", 0, Bytes{3} + bytes_of("<B>") + Bytes{0, 3} + bytes_of("<K>")},
-        DefaultCase{"DFAST", 0, {50, 0}},
-        DefaultCase{"DELFLG", 0, {0x01}},  // ON, as the word processor stores it here
+        DefaultCase{"DFAST", 0, {50, 0}}, DefaultCase{"DELFLG", 0, {0x01}},  // ON, as the word processor stores it here
         DefaultCase{"SHARE", 0, {1}}, DefaultCase{"SPFLAG", 0, {0x77, 0xFF, 24, 145, 2}},
         DefaultCase{"FDATE", 0, Bytes{6} + bytes_of("3 1, 4")},
         DefaultCase{"DOLLAR", 0, Bytes{17} + bytes_of("--,---,---,---.99") + Bytes{0, 0}},
@@ -291,8 +287,8 @@ TEST(DefaultCopy, WordCharactersAreDigitsLettersAnd1E1FInBothHalves) {
     };
     for (unsigned c = 0; c < 256; ++c) {
         const unsigned low = c & 0x7F;
-        const bool expected = low == 0x1E || low == 0x1F || (low >= '0' && low <= '9') ||
-                              (low >= 'A' && low <= 'Z') || (low >= 'a' && low <= 'z');
+        const bool expected = low == 0x1E || low == 0x1F || (low >= '0' && low <= '9') || (low >= 'A' && low <= 'Z') ||
+                              (low >= 'a' && low <= 'z');
         EXPECT_EQ(is_word_character(c), expected) << "character " << c;
     }
     EXPECT_EQ(defaults(ua::label::LGLCHR, 16),
@@ -337,12 +333,16 @@ TablePart read_part(std::uint16_t address, std::uint16_t limit) {
 
 TEST(FunctionKeyTable, FirstPartTranslatesTheCursorAndEditingKeys) {
     const std::vector<KeyEntry> expected{
-        {{0x00, 0x48}, {0x05}}, {{0x00, 0x50}, {0x18}}, {{0x00, 0x4B}, {0x13}}, {{0x00, 0x4D}, {0x04}},
-        {{0x00, 0x49}, {0x12}}, {{0x00, 0x51}, {0x03}}, {{0x00, 0x47}, {0x11, 0x05}}, {{0x00, 0x4F}, {0x11, 0x18}},
-        {{0x00, 0x73}, {0x01}}, {{0x00, 0x74}, {0x06}}, {{0x00, 0x77}, {0x11, 0x12}}, {{0x00, 0x75}, {0x11, 0x03}},
-        {{0x00, 0x0F}, {0x0F, 0x05}}, {{0x00, 0x72}, {0x0B, 0x04, 0x10, 0x12, 0x0D}}, {{0x00, 0x00}, {0x00}},
-        {{0x00, 0x84}, {0x17}}, {{0x00, 0x76}, {0x1A}}, {{0x00, 0x52}, {0x16}}, {{0x00, 0x53}, {0x7F}},
-        {{0x00, 0x03}, {0x00}},
+        {{0x00, 0x48}, {0x05}},       {{0x00, 0x50}, {0x18}},
+        {{0x00, 0x4B}, {0x13}},       {{0x00, 0x4D}, {0x04}},
+        {{0x00, 0x49}, {0x12}},       {{0x00, 0x51}, {0x03}},
+        {{0x00, 0x47}, {0x11, 0x05}}, {{0x00, 0x4F}, {0x11, 0x18}},
+        {{0x00, 0x73}, {0x01}},       {{0x00, 0x74}, {0x06}},
+        {{0x00, 0x77}, {0x11, 0x12}}, {{0x00, 0x75}, {0x11, 0x03}},
+        {{0x00, 0x0F}, {0x0F, 0x05}}, {{0x00, 0x72}, {0x0B, 0x04, 0x10, 0x12, 0x0D}},
+        {{0x00, 0x00}, {0x00}},       {{0x00, 0x84}, {0x17}},
+        {{0x00, 0x76}, {0x1A}},       {{0x00, 0x52}, {0x16}},
+        {{0x00, 0x53}, {0x7F}},       {{0x00, 0x03}, {0x00}},
     };
     const std::uint16_t end = ua::label::FUNTBL + 171;
     const TablePart part = read_part(ua::label::FUNTBL, end);
@@ -365,7 +365,7 @@ TEST(FunctionKeyTable, SecondPartDefinesF1ToF10AndShiftF1ToShiftF10In120Bytes) {
         EXPECT_FALSE(part.entries[i].translation.empty()) << "entry " << i;
         translation_bytes += part.entries[i].translation.size();
     }
-    EXPECT_EQ(part.entries.front().translation, (Bytes{0x0A}));                    // F1: help
+    EXPECT_EQ(part.entries.front().translation, (Bytes{0x0A}));                   // F1: help
     EXPECT_EQ(part.entries.back().translation, (Bytes{0x11, 0x13, 0x0F, 0x0F}));  // Shift+F10
     EXPECT_EQ(translation_bytes, 37u);
     EXPECT_EQ(part.link, 0u);  // the last part
@@ -390,10 +390,14 @@ std::vector<Cell> show_label_line(std::uint16_t address, std::size_t& length) {
     std::uint16_t at = address;
     for (; default_byte(at) != 0; ++at) {
         const std::uint8_t byte = default_byte(at);
-        if (byte == 0x01) attribute = 0x07;
-        else if (byte == 0x02) attribute = 0x70;
-        else if (byte >= 0x20) cells.push_back({static_cast<char>(byte), attribute});
-        else ADD_FAILURE() << "control byte " << int{byte} << " in the label line at " << address;
+        if (byte == 0x01)
+            attribute = 0x07;
+        else if (byte == 0x02)
+            attribute = 0x70;
+        else if (byte >= 0x20)
+            cells.push_back({static_cast<char>(byte), attribute});
+        else
+            ADD_FAILURE() << "control byte " << int{byte} << " in the label line at " << address;
     }
     length = at + 1u - address;
     return cells;
@@ -413,7 +417,8 @@ TEST(FunctionKeyLabels, TwoLinesOfMarkersAndReverseVideoLabels) {
         std::string_view first_label;
         std::string_view last_label;
     };
-    for (const Line& line : {Line{0x0D1E, "         1", "Align", "Ruler"}, Line{0x0D82, "1234567890", "Help", "Done"}}) {
+    for (const Line& line :
+         {Line{0x0D1E, "         1", "Align", "Ruler"}, Line{0x0D82, "1234567890", "Help", "Done"}}) {
         SCOPED_TRACE(line.address);
         std::size_t length = 0;
         const std::vector<Cell> cells = show_label_line(line.address, length);
@@ -461,8 +466,10 @@ Listing read_listing(const std::string& path) {
         std::smatch match;
         if (!std::regex_search(line, match, code_line)) continue;
         const auto address = static_cast<unsigned>(std::stoul(match[1].str(), nullptr, 16));
-        if (!next) listing.first_address = static_cast<std::uint16_t>(address);
-        else if (address != *next) listing.gaps.push_back(line);
+        if (!next)
+            listing.first_address = static_cast<std::uint16_t>(address);
+        else if (address != *next)
+            listing.gaps.push_back(line);
         const std::string hex = match[2].str();
         for (std::size_t at = 0; at + 2 <= hex.size(); at += 3)
             listing.bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(at, 2), nullptr, 16)));

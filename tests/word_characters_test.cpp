@@ -26,7 +26,6 @@ protected:
     EditorOutcome edit(const std::string& keys) { return run(pos::case_edit_word_characters, keys); }
     Bytes first_half() { return peek(label::LGLCHR, 16); }
     Bytes second_half() { return peek(label::LGLCHR + 16, 16); }
-
 };
 
 TEST_F(WordCharacters, TheTableMarksTheDefaultSet) {
@@ -70,15 +69,16 @@ TEST_P(WordCharacterChange, FlipsTheBitInBothHalves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, WordCharacterChange,
-    ::testing::Values(CodeCase{"HyphenAdded", R"("2d" RET Y RET)", with_byte(5, 0x04), "Not part of a word. Change it? Y"},
-                      CodeCase{"DigitRemoved", R"("30" RET Y RET)", with_byte(6, 0x7F), "Part of a word now. Change it? Y"},
-                      CodeCase{"NoChangesNothing", R"("41" RET N RET)", kDefaultHalf, "Part of a word now. Change it? N"},
-                      CodeCase{"CrIsALabel", R"("CR" RET Y RET)", with_byte(1, 0x04), kNotPartOf},
-                      CodeCase{"LfIsALabel", R"("lf" RET Y RET)", with_byte(1, 0x20), kNotPartOf},
-                      CodeCase{"TheFirstCode", R"("0" RET Y RET)", with_byte(0, 0x80), kNotPartOf},
-                      CodeCase{"TheLastCode", R"("7F" RET Y RET)", with_byte(15, 0xE1), kNotPartOf},
-                      CodeCase{"AThirdDigitIsRefusedByTheLine", R"("7F0" RET Y RET)", with_byte(15, 0xE1), kNotPartOf},
-                      CodeCase{"AnExtendedKeyAnswersNo", R"("2d" RET UP RET)", kDefaultHalf, kNotPartOf}),
+    ::testing::Values(
+        CodeCase{"HyphenAdded", R"("2d" RET Y RET)", with_byte(5, 0x04), "Not part of a word. Change it? Y"},
+        CodeCase{"DigitRemoved", R"("30" RET Y RET)", with_byte(6, 0x7F), "Part of a word now. Change it? Y"},
+        CodeCase{"NoChangesNothing", R"("41" RET N RET)", kDefaultHalf, "Part of a word now. Change it? N"},
+        CodeCase{"CrIsALabel", R"("CR" RET Y RET)", with_byte(1, 0x04), kNotPartOf},
+        CodeCase{"LfIsALabel", R"("lf" RET Y RET)", with_byte(1, 0x20), kNotPartOf},
+        CodeCase{"TheFirstCode", R"("0" RET Y RET)", with_byte(0, 0x80), kNotPartOf},
+        CodeCase{"TheLastCode", R"("7F" RET Y RET)", with_byte(15, 0xE1), kNotPartOf},
+        CodeCase{"AThirdDigitIsRefusedByTheLine", R"("7F0" RET Y RET)", with_byte(15, 0xE1), kNotPartOf},
+        CodeCase{"AnExtendedKeyAnswersNo", R"("2d" RET UP RET)", kDefaultHalf, kNotPartOf}),
     case_name);
 
 TEST_F(WordCharacters, RefusedCodesAskAgain) {

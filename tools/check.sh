@@ -3,11 +3,16 @@
 # build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/;
 # and builds the Release build type in build-release/ and, where clang++ is
 # installed, a clang++ build in build-clang/ (no tests run in those two).
-# Compiler warnings are errors in all of them.
+# Compiler warnings are errors in all of them. Where clang-format is
+# installed, every C++ source must follow .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+
+if command -v clang-format >/dev/null; then
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -27,8 +27,10 @@ template <std::size_t Width>
 bool blank_padded(const std::array<std::uint8_t, Width>& field) {
     bool blank_seen = false;
     for (const std::uint8_t c : field) {
-        if (c == ' ') blank_seen = true;
-        else if (blank_seen || !valid_character(c)) return false;
+        if (c == ' ')
+            blank_seen = true;
+        else if (blank_seen || !valid_character(c))
+            return false;
     }
     return true;
 }
@@ -47,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qx::platform::FcbFileName name;
     const bool parsed = qx::run::file_name_parse(line, name);
-    for (std::size_t i = 0; i < typed; ++i)
-        QX_FUZZ_CHECK(line.text()[i] == qx::console::capitalise(before.text()[i]));
+    for (std::size_t i = 0; i < typed; ++i) QX_FUZZ_CHECK(line.text()[i] == qx::console::capitalise(before.text()[i]));
     QX_FUZZ_CHECK(std::equal(line.bytes.begin() + 2 + static_cast<std::ptrdiff_t>(typed), line.bytes.end(),
                              before.bytes.begin() + 2 + static_cast<std::ptrdiff_t>(typed)));
     QX_FUZZ_CHECK(line.bytes[0] == before.bytes[0] && line.bytes[1] == before.bytes[1]);

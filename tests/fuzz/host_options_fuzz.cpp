@@ -21,8 +21,10 @@ using qx::platform::HostOptions;
 std::vector<std::string> words_of(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words(1);
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) words.emplace_back();
-        else words.back() += static_cast<char>(data[i]);
+        if (data[i] == 0)
+            words.emplace_back();
+        else
+            words.back() += static_cast<char>(data[i]);
     }
     return words;
 }
@@ -36,7 +38,8 @@ std::vector<std::string> canonical_words(const HostOptions& options) {
     for (std::size_t d = 0; d < options.drive_folders.size(); ++d)
         if (options.drive_folders[d])
             words.push_back("--drive=" + std::string(1, static_cast<char>('A' + d)) + "=" + *options.drive_folders[d]);
-    if (options.current_drive) words.push_back("--current-drive=" + std::string(1, static_cast<char>('A' + *options.current_drive)));
+    if (options.current_drive)
+        words.push_back("--current-drive=" + std::string(1, static_cast<char>('A' + *options.current_drive)));
     add(words, "--keys", options.key_file);
     add(words, "--screen", options.screen_file);
     add(words, "--trace", options.trace_file);
@@ -54,8 +57,8 @@ std::vector<std::string> canonical_words(const HostOptions& options) {
 bool same_options(const HostOptions& a, const HostOptions& b) {
     return a.drive_folders == b.drive_folders && a.current_drive == b.current_drive && a.key_file == b.key_file &&
            a.screen_file == b.screen_file && a.trace_file == b.trace_file && a.attributes == b.attributes &&
-           a.help == b.help && a.version == b.version && a.apply_files == b.apply_files &&
-           a.save_file == b.save_file && a.output_name == b.output_name && a.dos_words == b.dos_words;
+           a.help == b.help && a.version == b.version && a.apply_files == b.apply_files && a.save_file == b.save_file &&
+           a.output_name == b.output_name && a.dos_words == b.dos_words;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ using qx::platform::ScriptStep;
 // Every key a token or a string can give, read through the reader itself from
 // a script that names each of them once.
 std::set<KeyCode> key_table() {
-    std::string script = "SPACE RET ESC TAB BS UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL ^@ ^[ ^\\ ^] ^^ ^_ \"\x7F\"\n";
+    std::string script =
+        "SPACE RET ESC TAB BS UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL ^@ ^[ ^\\ ^] ^^ ^_ \"\x7F\"\n";
     for (char c = '!'; c <= '~'; ++c)
         if (c != '[' && c != ']' && c != '"' && c != '#') script += std::string(1, c) + " ";
     script += "\"[]\\\"#\"\n";

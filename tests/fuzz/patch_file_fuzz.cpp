@@ -14,13 +14,13 @@
 #include <span>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "data/user_area_data.h"
 #include "filetools/patch_file.h"
 #include "filetools/patch_line.h"
 #include "filetools/patch_reader.h"
 #include "filetools/tool_file.h"
+#include "fuzz_check.h"
 #include "run/run_state.h"
-#include "data/user_area_data.h"
 #include "userarea/stamps.h"
 
 namespace {
@@ -76,8 +76,10 @@ void check_lines(const std::vector<PatchLine>& lines, const std::uint8_t* data, 
     std::vector<std::uint8_t> expected;
     std::uint32_t returns = 0;
     for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-        if (data[i] == 0x0D) ++returns;
-        else if (data[i] != 0x0A && data[i] != 0) expected.push_back(data[i]);
+        if (data[i] == 0x0D)
+            ++returns;
+        else if (data[i] != 0x0A && data[i] != 0)
+            expected.push_back(data[i]);
     }
     std::vector<std::uint8_t> joined;
     std::uint32_t number = 1;

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint16_t start = 1;
     for (int i = 0; i < names; ++i) {
         if (i > 0 && (data[1 + i] & 1) != 0) ++start;
-        const std::array<std::uint8_t, kNameSize> name{'N', 'A', 'M', 'E', static_cast<std::uint8_t>('0' + i / 10),
-                                                       static_cast<std::uint8_t>('0' + i % 10)};
+        const std::array<std::uint8_t, kNameSize> name{
+            'N', 'A', 'M', 'E', static_cast<std::uint8_t>('0' + i / 10), static_cast<std::uint8_t>('0' + i % 10)};
         table.add(name, start);
     }
     const std::span<const std::uint8_t> line(

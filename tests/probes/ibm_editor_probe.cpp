@@ -106,8 +106,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     try {
-        if (std::string_view(argv[1]) == "function-keys") ibmpc::function_key_editor(machine, pc);
-        else ibmpc::colour_editor(machine, pc);
+        if (std::string_view(argv[1]) == "function-keys")
+            ibmpc::function_key_editor(machine, pc);
+        else
+            ibmpc::colour_editor(machine, pc);
     } catch (const platform::ProgramTermination& end) {
         status = end.status;
     }
@@ -120,7 +122,9 @@ int main(int argc, char** argv) {
         report += code;
     }
     report += "\n";
-    const auto image_at = [&state](std::uint16_t address) { return state.image.data() + address + userarea::kImageOffset; };
+    const auto image_at = [&state](std::uint16_t address) {
+        return state.image.data() + address + userarea::kImageOffset;
+    };
     report += hex_line("MORPAT", image_at(userarea::label::MORPAT), 255);
     report += hex_line("FUNLAB", image_at(userarea::label::FUNLAB), 305);
     report += hex_line("VCOLOR", image_at(userarea::label::VCOLOR), 24);

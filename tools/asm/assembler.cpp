@@ -29,8 +29,9 @@ void check_shown_screens(const ParsedProgram& program, const std::set<std::strin
         if (help_screens.count(screen.name) != 0 || in_memory.count(screen.name) != 0) continue;
         std::string name = screen.name;
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        diagnostics.error(screen.place, "SHOW " + quote_bytes(name) + " names no help screen of the help sources (no `screen " +
-                                            name + "` in the .qxh files) nor of a help_directory");
+        diagnostics.error(screen.place, "SHOW " + quote_bytes(name) +
+                                            " names no help screen of the help sources (no `screen " + name +
+                                            "` in the .qxh files) nor of a help_directory");
     }
 }
 
@@ -71,12 +72,12 @@ private:
                 return false;
             }
             if (!chunk.label.empty())
-                labels_.emplace(chunk.label,
-                                PlacedLabel{static_cast<std::uint16_t>(position - byte_size(chunk.pieces)), chunk.kind, chunk.place});
+                labels_.emplace(chunk.label, PlacedLabel{static_cast<std::uint16_t>(position - byte_size(chunk.pieces)),
+                                                         chunk.kind, chunk.place});
         }
         position += word_table_size(table);
         if (position > kLargestDataSpace) {
-            const SourcePlace place = !words.empty() ? words.front().place
+            const SourcePlace place = !words.empty()    ? words.front().place
                                       : !chunks.empty() ? chunks.back().place
                                                         : SourcePlace{};
             diagnostics_.error(place, "the data space passes 65536 bytes with the word table");
@@ -89,8 +90,10 @@ private:
         std::size_t size = 0;
         bool any_unused = false;
         for (const WordSlot& slot : table.slots()) {
-            if (slot.use == WordSlot::Use::unused) any_unused = true;
-            else size += slot.fragment.size() + 1;
+            if (slot.use == WordSlot::Use::unused)
+                any_unused = true;
+            else
+                size += slot.fragment.size() + 1;
         }
         return size + (any_unused ? 1 : 0);
     }
@@ -100,7 +103,8 @@ private:
     void emit_chunk(const Chunk& chunk) {
         const std::string origin =
             std::string(base_name(files_[chunk.place.file].name)) + ":" + std::to_string(chunk.place.line);
-        space_.blocks.push_back({here(), (chunk.label.empty() ? std::string("(no label)") : chunk.label) + "  " + origin,
+        space_.blocks.push_back({here(),
+                                 (chunk.label.empty() ? std::string("(no label)") : chunk.label) + "  " + origin,
                                  chunk.kind == LabelKind::script});
         if (!chunk.label.empty()) space_.labels.push_back({chunk.label, here()});
         for (const Piece& piece : chunk.pieces) {
@@ -153,8 +157,9 @@ private:
         const PlacedLabel& label = found->second;
         if (!fits(reference.needs, label.kind))
             diagnostics_.error(reference.place, reference.user + " needs " + std::string(needed_kind(reference.needs)) +
-                                                    "; " + reference.name + " is " + std::string(kind_name(label.kind)) +
-                                                    " (" + diagnostics_.where(label.place) + ")");
+                                                    "; " + reference.name + " is " +
+                                                    std::string(kind_name(label.kind)) + " (" +
+                                                    diagnostics_.where(label.place) + ")");
         return label.position;
     }
 
@@ -172,31 +177,31 @@ private:
 
     static bool fits(ReferenceKind needs, LabelKind kind) {
         switch (needs) {
-            case ReferenceKind::any: return true;
-            case ReferenceKind::text: return kind == LabelKind::text || kind == LabelKind::bytes;
-            case ReferenceKind::counted: return kind == LabelKind::counted || kind == LabelKind::bytes;
-            case ReferenceKind::block: return kind == LabelKind::block || kind == LabelKind::bytes;
-            case ReferenceKind::script: return kind == LabelKind::script;
+        case ReferenceKind::any: return true;
+        case ReferenceKind::text: return kind == LabelKind::text || kind == LabelKind::bytes;
+        case ReferenceKind::counted: return kind == LabelKind::counted || kind == LabelKind::bytes;
+        case ReferenceKind::block: return kind == LabelKind::block || kind == LabelKind::bytes;
+        case ReferenceKind::script: return kind == LabelKind::script;
         }
         return false;
     }
     static std::string_view needed_kind(ReferenceKind needs) {
         switch (needs) {
-            case ReferenceKind::text: return "a text";
-            case ReferenceKind::counted: return "a counted string";
-            case ReferenceKind::block: return "a block";
-            case ReferenceKind::script: return "a script label";
-            case ReferenceKind::any: break;
+        case ReferenceKind::text: return "a text";
+        case ReferenceKind::counted: return "a counted string";
+        case ReferenceKind::block: return "a block";
+        case ReferenceKind::script: return "a script label";
+        case ReferenceKind::any: break;
         }
         return "a label";
     }
     static std::string_view kind_name(LabelKind kind) {
         switch (kind) {
-            case LabelKind::text: return "a text";
-            case LabelKind::bytes: return "raw bytes";
-            case LabelKind::counted: return "a counted string";
-            case LabelKind::block: return "a block";
-            case LabelKind::script: return "a script label";
+        case LabelKind::text: return "a text";
+        case LabelKind::bytes: return "raw bytes";
+        case LabelKind::counted: return "a counted string";
+        case LabelKind::block: return "a block";
+        case LabelKind::script: return "a script label";
         }
         return "a label";
     }

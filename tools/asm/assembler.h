@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/diagnostics.h"
 #include "tools/asm/operands.h"
+#include "tools/common/diagnostics.h"
 
 namespace qx::assembler {
 

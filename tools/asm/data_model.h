@@ -53,9 +53,12 @@ using Piece = std::variant<RawBytes, TextRun, LabelReference>;
 inline std::size_t byte_size(const std::vector<Piece>& pieces) {
     std::size_t size = 0;
     for (const Piece& piece : pieces) {
-        if (const auto* raw = std::get_if<RawBytes>(&piece)) size += raw->bytes.size();
-        else if (const auto* text = std::get_if<TextRun>(&piece)) size += text->characters.size();
-        else size += 2;
+        if (const auto* raw = std::get_if<RawBytes>(&piece))
+            size += raw->bytes.size();
+        else if (const auto* text = std::get_if<TextRun>(&piece))
+            size += text->characters.size();
+        else
+            size += 2;
     }
     return size;
 }

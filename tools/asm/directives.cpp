@@ -19,7 +19,8 @@ std::vector<Directive> gather_directives(std::vector<SourceLine> lines, Diagnost
         broken = false;
     };
     for (SourceLine& line : lines) {
-        const bool kept = continues && !directive.lines.empty() && !broken && !line.broken && continues(directive, line);
+        const bool kept =
+            continues && !directive.lines.empty() && !broken && !line.broken && continues(directive, line);
         if (!line.indented && !kept) {
             finish();
         } else if (directive.lines.empty()) {

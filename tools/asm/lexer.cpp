@@ -179,11 +179,11 @@ std::vector<SourceLine> lex_file(std::size_t file_index, std::string_view text, 
 
 std::string describe(const Token& token) {
     switch (token.kind) {
-        case Token::Kind::string: return quote_bytes(token.text);
-        case Token::Kind::character: return quote_character(token.text.empty() ? '\0' : token.text[0]);
-        case Token::Kind::name:
-        case Token::Kind::number:
-        case Token::Kind::sign: break;
+    case Token::Kind::string: return quote_bytes(token.text);
+    case Token::Kind::character: return quote_character(token.text.empty() ? '\0' : token.text[0]);
+    case Token::Kind::name:
+    case Token::Kind::number:
+    case Token::Kind::sign: break;
     }
     return token.text;
 }

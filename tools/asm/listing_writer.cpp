@@ -37,8 +37,7 @@ std::string render_listing(const DataSpace& space, const UserAreaLayout& user_ar
     };
     names.address = [&](std::uint16_t address) { return user_area.name_of_address(address); };
 
-    std::string out = "# The data space: " + std::to_string(space.bytes.size()) +
-                      " bytes; the scripts disassembled.\n";
+    std::string out = "# The data space: " + std::to_string(space.bytes.size()) + " bytes; the scripts disassembled.\n";
     for (std::size_t i = 0; i < space.blocks.size(); ++i) {
         const ListingBlock& block = space.blocks[i];
         const std::size_t end = i + 1 < space.blocks.size() ? space.blocks[i + 1].position : space.bytes.size();
@@ -52,8 +51,7 @@ std::string render_listing(const DataSpace& space, const UserAreaLayout& user_ar
         std::size_t position = block.position;
         while (position < end) {
             std::uint16_t next = 0;
-            const std::string text =
-                script::disassemble(bytes, static_cast<std::uint16_t>(position), &next, names);
+            const std::string text = script::disassemble(bytes, static_cast<std::uint16_t>(position), &next, names);
             add_instruction(out, static_cast<std::uint16_t>(position), text);
             if (next <= position) break;
             position = next;

@@ -85,15 +85,24 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         std::string* value = nullptr;
-        if (word == "--header") value = &arguments.header;
-        else if (word == "--source") value = &arguments.source;
-        else if (word == "--binary") value = &arguments.binary;
-        else if (word == "--namespace") value = &arguments.name_space;
-        else if (word == "--listing") value = &arguments.listing;
-        else if (word == "--user-area-header") value = &arguments.user_area_header;
-        else if (word == "--user-area-source") value = &arguments.user_area_source;
-        else if (word == "--user-area-binary") value = &arguments.user_area_binary;
-        else if (word.starts_with("--")) return std::nullopt;
+        if (word == "--header")
+            value = &arguments.header;
+        else if (word == "--source")
+            value = &arguments.source;
+        else if (word == "--binary")
+            value = &arguments.binary;
+        else if (word == "--namespace")
+            value = &arguments.name_space;
+        else if (word == "--listing")
+            value = &arguments.listing;
+        else if (word == "--user-area-header")
+            value = &arguments.user_area_header;
+        else if (word == "--user-area-source")
+            value = &arguments.user_area_source;
+        else if (word == "--user-area-binary")
+            value = &arguments.user_area_binary;
+        else if (word.starts_with("--"))
+            return std::nullopt;
         if (value == nullptr) {
             arguments.inputs.emplace_back(word);
             continue;
@@ -197,9 +206,10 @@ int main(int argc, char** argv) {
         outputs.push_back({arguments->listing, qx::assembler::render_listing(space, *user_area.layout)});
     if (!arguments->user_area_header.empty()) {
         outputs.push_back({arguments->user_area_header, qx::assembler::render_user_area_header(*user_area.layout)});
-        outputs.push_back({arguments->user_area_source,
-                           qx::assembler::render_user_area_source(
-                               *user_area.layout, include_path(arguments->user_area_header, arguments->user_area_source))});
+        outputs.push_back(
+            {arguments->user_area_source,
+             qx::assembler::render_user_area_source(
+                 *user_area.layout, include_path(arguments->user_area_header, arguments->user_area_source))});
     }
     if (!arguments->user_area_binary.empty()) {
         const auto& copy = user_area.layout->copy();

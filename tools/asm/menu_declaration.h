@@ -44,12 +44,12 @@ struct PatchPair {
 
 struct MenuItem {
     SourcePlace place;
-    char key = 0;                 // 0: a line of text without a key
-    bool letter = false;          // a letter of a letter menu's list
-    std::vector<Token> shown;     // the screen line after the key and its blanks
-    std::vector<Token> address;   // a letter's item address
-    std::optional<Token> target;  // the key goes straight there
-    std::vector<Token> action;    // or runs this instruction, then comes back
+    char key = 0;                    // 0: a line of text without a key
+    bool letter = false;             // a letter of a letter menu's list
+    std::vector<Token> shown;        // the screen line after the key and its blanks
+    std::vector<Token> address;      // a letter's item address
+    std::optional<Token> target;     // the key goes straight there
+    std::vector<Token> action;       // or runs this instruction, then comes back
     std::vector<PatchPair> patches;  // the pairs of a PATCHLIST action
 };
 

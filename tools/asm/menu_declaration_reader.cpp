@@ -22,7 +22,9 @@ public:
     // give none of their own.
     DeclarationReader(Diagnostics& diagnostics, MenuDeclaration& declaration, std::vector<Token> menu_columns,
                       Token value_column)
-        : menu_columns_(std::move(menu_columns)), value_column_(std::move(value_column)), diagnostics_(diagnostics),
+        : menu_columns_(std::move(menu_columns)),
+          value_column_(std::move(value_column)),
+          diagnostics_(diagnostics),
           menu_(declaration) {}
 
     bool read(const Directive& directive) {
@@ -41,8 +43,10 @@ public:
                 continue;
             }
             after_item = is_item_line(line);
-            if (after_item) item_lines.push_back(line);
-            else read_option(line);
+            if (after_item)
+                item_lines.push_back(line);
+            else
+                read_option(line);
         }
         menu_.script_lines.assign(directive.lines.begin() + static_cast<std::ptrdiff_t>(at), directive.lines.end());
         if (options_.count("back") == 0) fail(menu_.name.place, what() + " needs its line `back TARGET \"text\"`");
@@ -78,11 +82,13 @@ private:
         const auto lettered = [](const MenuItem& item) { return is_lettered(item); };
         const auto first = std::find_if(menu_.items.begin(), menu_.items.end(), lettered);
         const auto last = std::find_if(menu_.items.rbegin(), menu_.items.rend(), lettered);
-        if (first == menu_.items.end()) return fail(menu_.two_columns->place, "two_columns needs items keyed A, B, ...");
+        if (first == menu_.items.end())
+            return fail(menu_.two_columns->place, "two_columns needs items keyed A, B, ...");
         for (auto item = first; item != last.base(); ++item)
             if (!lettered(*item))
-                return fail(item->place, "the lettered items that two_columns lays out stand together; this line "
-                                         "comes between them");
+                return fail(item->place,
+                            "the lettered items that two_columns lays out stand together; this line "
+                            "comes between them");
     }
 
     bool is_item_line(const SourceLine& line) const {
@@ -106,7 +112,8 @@ private:
         const auto one = [&](Token::Kind kind, std::optional<Token>& into, const std::string& form) {
             if (tokens.at_end() || tokens.peek().kind != kind) return fail(option.place, form);
             into = tokens.take();
-            if (!tokens.at_end()) fail(tokens.peek().place, describe(tokens.peek()) + " is one too many (" + form + ")");
+            if (!tokens.at_end())
+                fail(tokens.peek().place, describe(tokens.peek()) + " is one too many (" + form + ")");
         };
         const bool letters = menu_.kind == MenuKind::letter_menu;
         if (option.kind == Token::Kind::number)
@@ -122,7 +129,8 @@ private:
             menu_.back_target = tokens.take();
             if (tokens.at_end() || tokens.peek().kind != Token::Kind::string) return fail(option.place, form);
             menu_.back_text = tokens.take();
-            if (!tokens.at_end()) fail(tokens.peek().place, describe(tokens.peek()) + " is one too many (" + form + ")");
+            if (!tokens.at_end())
+                fail(tokens.peek().place, describe(tokens.peek()) + " is one too many (" + form + ")");
         } else if (option.text == "intro") {
             if (!first_time(option)) return;
             if (tokens.at_end()) return fail(option.place, "intro needs the text items shown under the title");
@@ -141,18 +149,22 @@ private:
         } else if (option.text == "entry") {
             if (!first_time(option)) return;
             if (tokens.at_end() || tokens.peek().kind != Token::Kind::name)
-                return fail(option.place, "entry needs the instruction run before the screen: entry MNEMONIC OPERAND...");
+                return fail(option.place,
+                            "entry needs the instruction run before the screen: entry MNEMONIC OPERAND...");
             while (!tokens.at_end()) menu_.entry.push_back(tokens.take());
         } else if (option.text == "columns") {
             if (!first_time(option)) return;
-            while (!tokens.at_end() && tokens.peek().kind == Token::Kind::number) menu_.columns.push_back(tokens.take());
+            while (!tokens.at_end() && tokens.peek().kind == Token::Kind::number)
+                menu_.columns.push_back(tokens.take());
             const bool one_column = menu_.kind != MenuKind::menu;
             if (!tokens.at_end() || menu_.columns.empty() || (one_column && menu_.columns.size() != 1))
-                fail(option.place, one_column ? "columns takes the one column of the values: columns N"
-                                              : "columns takes the columns of the names an item leads to: columns N...");
+                fail(option.place, one_column
+                                       ? "columns takes the one column of the values: columns N"
+                                       : "columns takes the columns of the names an item leads to: columns N...");
         } else if (option.text == "two_columns") {
             if (!first_time(option)) return;
-            if (menu_.kind != MenuKind::menu) return fail(option.place, "two_columns is for a menu, not a " + menu_.keyword.text);
+            if (menu_.kind != MenuKind::menu)
+                return fail(option.place, "two_columns is for a menu, not a " + menu_.keyword.text);
             one(Token::Kind::number, menu_.two_columns, "two_columns COL");
         } else if (option.text == "address") {
             if (!first_time(option)) return;
@@ -187,9 +199,10 @@ private:
         }
         const char key = key_token.text[0];
         if (key >= 'a' && key <= 'z')
-            return fail(key_token.place, "item key " + key_token.text + " is written upper-case (keys are read upper-cased)");
+            return fail(key_token.place,
+                        "item key " + key_token.text + " is written upper-case (keys are read upper-cased)");
         if (key == kBackKey || key == kHelpKey || key == kAddressKey) {
-            const std::string role = key == kBackKey ? "the back key (see `back`)"
+            const std::string role = key == kBackKey   ? "the back key (see `back`)"
                                      : key == kHelpKey ? "the help key (see `help`)"
                                                        : "the address patcher's key";
             return fail(key_token.place, "key " + quote_character(key) + " is " + role + ", not an item's");
@@ -201,8 +214,10 @@ private:
             if (tokens.at_end() || tokens.peek().kind != Token::Kind::string)
                 return fail(key_token.place, "item " + key_token.text + " needs its name, a string, after the key");
             item.shown.push_back(tokens.take());
-            if (menu_.kind == MenuKind::field_menu) read_field(key_token, tokens, item);
-            else read_leads(key_token, tokens, item);
+            if (menu_.kind == MenuKind::field_menu)
+                read_field(key_token, tokens, item);
+            else
+                read_leads(key_token, tokens, item);
         }
         if (good_) menu_.items.push_back(std::move(item));
     }
@@ -247,7 +262,8 @@ private:
         if (!tokens.at_end() && tokens.peek().kind == Token::Kind::name)
             layout = find_coded_item(layout_codes(), tokens.peek().text);
         std::size_t operands = 0;
-        while (layout != nullptr && operands < layout->operands.size() && layout->operands[operands] != OperandKind::none)
+        while (layout != nullptr && operands < layout->operands.size() &&
+               layout->operands[operands] != OperandKind::none)
             ++operands;
         const bool shows_a_field = operands > 0 && (layout->operands[operands - 1] == OperandKind::user_address ||
                                                     layout->operands[operands - 1] == OperandKind::number16);
@@ -256,14 +272,16 @@ private:
             return;
         }
         if (!shows_a_field)
-            return fail(key.place, "item " + key.text + " needs the layout code that shows its field after its name "
-                                   "(BYTEVAL, WORDVAL, ONOFF, BITVAL MASK, CHARVAL, HEXNUM, ...)");
+            return fail(key.place, "item " + key.text +
+                                       " needs the layout code that shows its field after its name "
+                                       "(BYTEVAL, WORDVAL, ONOFF, BITVAL MASK, CHARVAL, HEXNUM, ...)");
         item.shown.push_back(name_token("DOTSTO", key.place));
         item.shown.push_back(value_column());
         item.shown.push_back(tokens.take());
         for (std::size_t i = 0; i + 1 < operands && !tokens.at_end(); ++i) item.shown.push_back(tokens.take());
         const std::vector<Token> field = take_address(tokens);
-        if (field.empty()) return fail(key.place, "item " + key.text + " needs its field after " + std::string(layout->name));
+        if (field.empty())
+            return fail(key.place, "item " + key.text + " needs its field after " + std::string(layout->name));
         item.shown.insert(item.shown.end(), field.begin(), field.end());
         take_trailing_label(tokens, item);
         if (!read_action(key, tokens, item, field)) return;
@@ -292,7 +310,8 @@ private:
                                                : "a field opcode (EDITBYTE MIN MAX, TOGGLE, ...), NATIVE ROUTINE or a "
                                                  "script label";
         if (tokens.at_end() || tokens.peek().kind != Token::Kind::name) {
-            fail(tokens.at_end() ? key.place : tokens.peek().place, "item " + key.text + " needs what its key does: " + form);
+            fail(tokens.at_end() ? key.place : tokens.peek().place,
+                 "item " + key.text + " needs what its key does: " + form);
             return false;
         }
         const Token& word = tokens.take();
@@ -306,8 +325,9 @@ private:
             return true;
         }
         if (const script::OpcodeInfo* opcode = script::find_opcode(word.text)) {
-            const bool edits_a_field = opcode->operand_count > 0 && (opcode->operands[0] == script::OperandKind::address ||
-                                                                     opcode->operands[0] == script::OperandKind::window_address);
+            const bool edits_a_field =
+                opcode->operand_count > 0 && (opcode->operands[0] == script::OperandKind::address ||
+                                              opcode->operands[0] == script::OperandKind::window_address);
             if (field.empty() || !edits_a_field) {
                 fail(word.place, "item " + key.text + " needs " + form + "; " + word.text + " is none");
                 return false;

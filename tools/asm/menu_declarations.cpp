@@ -31,7 +31,8 @@ bool is_menu_keyword(std::string_view keyword) {
 void MenuExpander::read_frame(const Directive& directive) {
     const Token& keyword = directive.keyword();
     if (frame_.declared) {
-        diagnostics_.error(keyword.place, "menu_frame is declared twice (first at " + diagnostics_.where(frame_.place) + ")");
+        diagnostics_.error(keyword.place,
+                           "menu_frame is declared twice (first at " + diagnostics_.where(frame_.place) + ")");
         return;
     }
     frame_.declared = true;
@@ -44,17 +45,24 @@ void MenuExpander::read_frame(const Directive& directive) {
         const auto one = [&](Token::Kind kind, std::optional<Token>& into, const std::string& form) {
             if (tokens.at_end() || tokens.peek().kind != kind) return diagnostics_.error(option.place, form);
             into = tokens.take();
-            if (!tokens.at_end()) diagnostics_.error(tokens.peek().place, describe(tokens.peek()) + " is one too many (" + form + ")");
+            if (!tokens.at_end())
+                diagnostics_.error(tokens.peek().place, describe(tokens.peek()) + " is one too many (" + form + ")");
         };
         const auto numbers = [&](std::vector<Token>& into, const std::string& form, bool just_one) {
             while (!tokens.at_end() && tokens.peek().kind == Token::Kind::number) into.push_back(tokens.take());
-            if (!tokens.at_end() || into.empty() || (just_one && into.size() != 1)) diagnostics_.error(option.place, form);
+            if (!tokens.at_end() || into.empty() || (just_one && into.size() != 1))
+                diagnostics_.error(option.place, form);
         };
-        if (is_name(option, "help_line")) one(Token::Kind::string, frame_.help_line, "help_line \"text\"");
-        else if (is_name(option, "address_line")) one(Token::Kind::string, frame_.address_line, "address_line \"text\"");
-        else if (is_name(option, "wrong_key")) one(Token::Kind::name, frame_.wrong_key, "wrong_key TARGET");
-        else if (is_name(option, "menu_columns")) numbers(frame_.menu_columns, "menu_columns N...", false);
-        else if (is_name(option, "value_column")) numbers(frame_.value_column, "value_column N", true);
+        if (is_name(option, "help_line"))
+            one(Token::Kind::string, frame_.help_line, "help_line \"text\"");
+        else if (is_name(option, "address_line"))
+            one(Token::Kind::string, frame_.address_line, "address_line \"text\"");
+        else if (is_name(option, "wrong_key"))
+            one(Token::Kind::name, frame_.wrong_key, "wrong_key TARGET");
+        else if (is_name(option, "menu_columns"))
+            numbers(frame_.menu_columns, "menu_columns N...", false);
+        else if (is_name(option, "value_column"))
+            numbers(frame_.value_column, "value_column N", true);
         else if (is_name(option, "prompt")) {
             while (!tokens.at_end()) frame_.prompt.push_back(tokens.take());
         } else {

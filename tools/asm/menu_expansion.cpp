@@ -33,8 +33,12 @@ class Expansion {
 public:
     Expansion(const MenuDeclaration& menu, const std::vector<Token>& prompt, std::optional<Token> help_line,
               std::optional<Token> address_line, const Token& wrong_key)
-        : menu_(menu), prompt_(prompt), help_line_(std::move(help_line)), address_line_(std::move(address_line)),
-          wrong_key_(wrong_key), at_(menu.name.place) {}
+        : menu_(menu),
+          prompt_(prompt),
+          help_line_(std::move(help_line)),
+          address_line_(std::move(address_line)),
+          wrong_key_(wrong_key),
+          at_(menu.name.place) {}
 
     std::vector<Directive> build() {
         build_texts();
@@ -51,7 +55,8 @@ public:
         for (const MenuItem& item : menu_.items)
             for (std::size_t i = 0; i < item.patches.size(); ++i) {
                 Directive counted;
-                std::vector<Token> tokens{name_token("counted", item.place), name_token(patch_label(item, i), item.place)};
+                std::vector<Token> tokens{name_token("counted", item.place),
+                                          name_token(patch_label(item, i), item.place)};
                 tokens.insert(tokens.end(), item.patches[i].bytes.begin(), item.patches[i].bytes.end());
                 counted.lines.push_back(line_of(item.place, std::move(tokens)));
                 counted.lines.front().indented = false;
@@ -95,8 +100,10 @@ private:
             const Token& token = intro.take();
             if (is_name(token, "PRINTTGT") || is_name(token, "SETPTR") || is_name(token, "NATIVE")) {
                 std::vector<Token> step{token};
-                if (is_name(token, "NATIVE")) step.push_back(intro.take());  // the reader saw that one follows
-                else for (const Token& address : take_address(intro)) step.push_back(address);
+                if (is_name(token, "NATIVE"))
+                    step.push_back(intro.take());  // the reader saw that one follows
+                else
+                    for (const Token& address : take_address(intro)) step.push_back(address);
                 steps_.back().push_back(std::move(step));
                 after_step = true;
                 continue;
@@ -189,8 +196,8 @@ private:
         }
         for (const MenuItem& item : menu_.items) {
             if (item.key == 0 || item.letter) continue;
-            key_entry(script, item.key, item.target ? *item.target : name_token(stanza_name(name(), item.key), item.place),
-                      item.place);
+            key_entry(script, item.key,
+                      item.target ? *item.target : name_token(stanza_name(name(), item.key), item.place), item.place);
         }
         if (has_address()) key_entry(script, kAddressKey, name_token(name() + "_address", at_), at_);
         key_entry(script, kBackKey, *menu_.back_target, menu_.back_target->place);
@@ -230,7 +237,8 @@ private:
         }
         label(script, name() + "_wrong_key", at_);
         instruction(script, {name_token("GOSUB", at_), wrong_key_}, at_);
-        instruction(script, {name_token("GOTO", at_), back_to(menu_.after_wrong_key, letters() ? *menu_.back_target : self)},
+        instruction(script,
+                    {name_token("GOTO", at_), back_to(menu_.after_wrong_key, letters() ? *menu_.back_target : self)},
                     at_);
         return script;
     }

@@ -32,7 +32,8 @@ public:
     virtual std::optional<UserAreaField> field(std::string_view name) const = 0;
     // The `count` default bytes of the built-in copy from `address` on; none
     // when the copy does not hold all of them.
-    virtual std::optional<std::vector<std::uint8_t>> default_bytes(std::uint32_t address, std::uint32_t count) const = 0;
+    virtual std::optional<std::vector<std::uint8_t>> default_bytes(std::uint32_t address,
+                                                                   std::uint32_t count) const = 0;
 };
 
 struct OperandContext {

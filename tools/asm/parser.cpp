@@ -67,8 +67,8 @@ void ProgramParser::parse_directive(const Directive& directive) {
         std::array<std::string_view, kDirectiveKinds.size()> keywords{};
         std::transform(kDirectiveKinds.begin(), kDirectiveKinds.end(), keywords.begin(),
                        [](const DirectiveKind& k) { return k.keyword; });
-        diagnostics_.error(keyword.place, "unknown directive " + describe(keyword) + " (known: " +
-                                              known_keywords(keywords) +
+        diagnostics_.error(keyword.place, "unknown directive " + describe(keyword) +
+                                              " (known: " + known_keywords(keywords) +
                                               ", menu_frame, menu, field_menu, letter_menu)");
         return;
     }
@@ -244,8 +244,10 @@ bool ProgramParser::take_counted_body(const Token& keyword, TokenStream& items, 
                                               " bytes; at most 65535 fit its length");
         return false;
     }
-    if (count_size == 1) chunk.append_byte(static_cast<std::uint8_t>(count));
-    else chunk.append_word(static_cast<std::uint16_t>(count));
+    if (count_size == 1)
+        chunk.append_byte(static_cast<std::uint8_t>(count));
+    else
+        chunk.append_word(static_cast<std::uint16_t>(count));
     for (Piece& piece : body.pieces) {
         if (auto* raw = std::get_if<RawBytes>(&piece))
             for (const std::uint8_t byte : raw->bytes) chunk.append_byte(byte);
@@ -258,28 +260,26 @@ bool ProgramParser::take_counted_body(const Token& keyword, TokenStream& items, 
 bool ProgramParser::take_raw_item(TokenStream& items, Chunk& chunk) {
     const Token& item = items.take();
     switch (item.kind) {
-        case Token::Kind::string:
-            chunk.append_bytes(item.text);
+    case Token::Kind::string: chunk.append_bytes(item.text); return true;
+    case Token::Kind::number:
+        if (item.number > 0xFF) {
+            diagnostics_.error(item.place, "byte " + item.text + " is out of range (0 to 255; word N gives 16 bits)");
+            return false;
+        }
+        chunk.append_byte(static_cast<std::uint8_t>(item.number));
+        return true;
+    case Token::Kind::name:
+        if (item.text == "word") return read_operand(OperandKind::position, item, items, chunk, operand_context_);
+        if (item.text == "address")
+            return read_operand(OperandKind::user_address, item, items, chunk, operand_context_);
+        if (item.text == "defaults") return take_default_bytes(item, items, chunk);
+        if (const std::optional<std::uint8_t> code = find_character_code(item.text)) {
+            chunk.append_byte(*code);
             return true;
-        case Token::Kind::number:
-            if (item.number > 0xFF) {
-                diagnostics_.error(item.place, "byte " + item.text + " is out of range (0 to 255; word N gives 16 bits)");
-                return false;
-            }
-            chunk.append_byte(static_cast<std::uint8_t>(item.number));
-            return true;
-        case Token::Kind::name:
-            if (item.text == "word") return read_operand(OperandKind::position, item, items, chunk, operand_context_);
-            if (item.text == "address")
-                return read_operand(OperandKind::user_address, item, items, chunk, operand_context_);
-            if (item.text == "defaults") return take_default_bytes(item, items, chunk);
-            if (const std::optional<std::uint8_t> code = find_character_code(item.text)) {
-                chunk.append_byte(*code);
-                return true;
-            }
-            break;
-        case Token::Kind::character:
-        case Token::Kind::sign: break;
+        }
+        break;
+    case Token::Kind::character:
+    case Token::Kind::sign: break;
     }
     diagnostics_.error(item.place, "unknown item " + describe(item) + " in raw bytes");
     return false;

@@ -54,8 +54,8 @@ private:
     using ParseItems = bool (ProgramParser::*)(const Token& keyword, TokenStream& items, Chunk& chunk);
     struct DirectiveKind {
         std::string_view keyword;
-        bool labelled;   // a label name follows the keyword
-        LabelKind kind;  // what the label marks
+        bool labelled;     // a label name follows the keyword
+        LabelKind kind;    // what the label marks
         ParseItems parse;  // none: the lines are a script
     };
     static const std::array<DirectiveKind, 7> kDirectiveKinds;

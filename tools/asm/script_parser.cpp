@@ -52,16 +52,17 @@ std::string what_is_needed(ScriptOperand kind) {
 // "EDITBYTE address byte byte"
 std::string signature(const OpcodeInfo& info) {
     std::string text(info.name);
-    for (int i = 0; i < info.operand_count; ++i) text.append(" ").append(short_name(info.operands[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < info.operand_count; ++i)
+        text.append(" ").append(short_name(info.operands[static_cast<std::size_t>(i)]));
     return text;
 }
 
 ReferenceKind reference_kind(ScriptOperand kind) {
     switch (kind) {
-        case ScriptOperand::text: return ReferenceKind::text;
-        case ScriptOperand::counted: return ReferenceKind::counted;
-        case ScriptOperand::block: return ReferenceKind::block;
-        default: break;
+    case ScriptOperand::text: return ReferenceKind::text;
+    case ScriptOperand::counted: return ReferenceKind::counted;
+    case ScriptOperand::block: return ReferenceKind::block;
+    default: break;
     }
     return ReferenceKind::script;
 }
@@ -98,17 +99,17 @@ void ScriptParser::parse(const Directive& directive, Chunk first) {
     while (next_line_ < lines_->size()) {
         const SourceLine& line = (*lines_)[next_line_++];
         switch (kind_of(line)) {
-            case LineKind::label: parse_label(line); break;
-            case LineKind::instruction: parse_instruction(line); break;
-            case LineKind::other: {
-                const Token& first_token = line.tokens.front();
-                if (first_token.kind == Token::Kind::name)
-                    context_.diagnostics.error(first_token.place, "unknown mnemonic " + first_token.text);
-                else
-                    context_.diagnostics.error(first_token.place, "a script line holds an instruction or a label, not " +
-                                                                      describe(first_token));
-                break;
-            }
+        case LineKind::label: parse_label(line); break;
+        case LineKind::instruction: parse_instruction(line); break;
+        case LineKind::other: {
+            const Token& first_token = line.tokens.front();
+            if (first_token.kind == Token::Kind::name)
+                context_.diagnostics.error(first_token.place, "unknown mnemonic " + first_token.text);
+            else
+                context_.diagnostics.error(
+                    first_token.place, "a script line holds an instruction or a label, not " + describe(first_token));
+            break;
+        }
         }
     }
     program_.chunks.push_back(std::move(chunk_));
@@ -184,62 +185,64 @@ bool ScriptParser::take_fixed_operand(const OpcodeInfo& info, int index, const T
     }
     const Token& operand = operands.peek();
     switch (kind) {
-        case ScriptOperand::screen_name: {
-            if (operand.kind != Token::Kind::string || operand.text.empty() ||
-                operand.text.size() > static_cast<std::size_t>(script::kScreenNameSize))
-                break;
-            const std::string padded = operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' ');
-            chunk_.append_bytes(padded);
-            program_.shown_screens.push_back({padded, operand.place});
+    case ScriptOperand::screen_name: {
+        if (operand.kind != Token::Kind::string || operand.text.empty() ||
+            operand.text.size() > static_cast<std::size_t>(script::kScreenNameSize))
+            break;
+        const std::string padded = operand.text + std::string(script::kScreenNameSize - operand.text.size(), ' ');
+        chunk_.append_bytes(padded);
+        program_.shown_screens.push_back({padded, operand.place});
+        operands.take();
+        return true;
+    }
+    case ScriptOperand::address:
+    case ScriptOperand::window_address: {
+        const std::optional<std::uint16_t> address =
+            take_address(mnemonic, operands, kind == ScriptOperand::window_address, needs);
+        if (!address) return false;
+        chunk_.append_word(*address);
+        return true;
+    }
+    case ScriptOperand::text:
+    case ScriptOperand::counted:
+    case ScriptOperand::block:
+    case ScriptOperand::target: return take_reference(mnemonic, operands, reference_kind(kind), needs, mnemonic.text);
+    case ScriptOperand::native: {
+        if (operand.kind != Token::Kind::name) break;
+        const script::NativeInfo* native = script::find_native(operand.text);
+        if (native == nullptr) {
+            context_.diagnostics.error(operand.place, needs + "; " + operand.text + " is none");
+            return false;
+        }
+        chunk_.append_word(static_cast<std::uint16_t>(native->routine));
+        operands.take();
+        return true;
+    }
+    case ScriptOperand::byte:
+    case ScriptOperand::word:
+    case ScriptOperand::string_mode: {
+        if (kind == ScriptOperand::string_mode && operand.kind == Token::Kind::name) {
+            const std::optional<std::uint8_t> mode = string_mode_of(operand.text);
+            if (!mode) break;
+            chunk_.append_byte(*mode);
             operands.take();
             return true;
         }
-        case ScriptOperand::address:
-        case ScriptOperand::window_address: {
-            const std::optional<std::uint16_t> address =
-                take_address(mnemonic, operands, kind == ScriptOperand::window_address, needs);
-            if (!address) return false;
-            chunk_.append_word(*address);
-            return true;
+        if (operand.kind != Token::Kind::number) break;
+        if (!script::in_range(kind, operand.number)) {
+            context_.diagnostics.error(operand.place, needs + "; " + operand.text + " is out of range");
+            return false;
         }
-        case ScriptOperand::text:
-        case ScriptOperand::counted:
-        case ScriptOperand::block:
-        case ScriptOperand::target: return take_reference(mnemonic, operands, reference_kind(kind), needs, mnemonic.text);
-        case ScriptOperand::native: {
-            if (operand.kind != Token::Kind::name) break;
-            const script::NativeInfo* native = script::find_native(operand.text);
-            if (native == nullptr) {
-                context_.diagnostics.error(operand.place, needs + "; " + operand.text + " is none");
-                return false;
-            }
-            chunk_.append_word(static_cast<std::uint16_t>(native->routine));
-            operands.take();
-            return true;
-        }
-        case ScriptOperand::byte:
-        case ScriptOperand::word:
-        case ScriptOperand::string_mode: {
-            if (kind == ScriptOperand::string_mode && operand.kind == Token::Kind::name) {
-                const std::optional<std::uint8_t> mode = string_mode_of(operand.text);
-                if (!mode) break;
-                chunk_.append_byte(*mode);
-                operands.take();
-                return true;
-            }
-            if (operand.kind != Token::Kind::number) break;
-            if (!script::in_range(kind, operand.number)) {
-                context_.diagnostics.error(operand.place, needs + "; " + operand.text + " is out of range");
-                return false;
-            }
-            if (script::operand_kind(kind).size == 2) chunk_.append_word(static_cast<std::uint16_t>(operand.number));
-            else chunk_.append_byte(static_cast<std::uint8_t>(operand.number));
-            operands.take();
-            return true;
-        }
-        case ScriptOperand::key_table:
-        case ScriptOperand::letter_list:
-        case ScriptOperand::patch_list: break;
+        if (script::operand_kind(kind).size == 2)
+            chunk_.append_word(static_cast<std::uint16_t>(operand.number));
+        else
+            chunk_.append_byte(static_cast<std::uint8_t>(operand.number));
+        operands.take();
+        return true;
+    }
+    case ScriptOperand::key_table:
+    case ScriptOperand::letter_list:
+    case ScriptOperand::patch_list: break;
     }
     context_.diagnostics.error(operand.place, needs + ", not " + describe(operand));
     return false;
@@ -260,7 +263,8 @@ std::optional<std::uint16_t> ScriptParser::take_address(const Token& mnemonic, T
     if (!value) return std::nullopt;
     const bool fits = script::in_range(window ? ScriptOperand::window_address : ScriptOperand::address, *value);
     if (!fits) {
-        const std::string shown = operand.kind == Token::Kind::number ? operand.text : operand.text + " (" + hex(*value, 4) + ")";
+        const std::string shown =
+            operand.kind == Token::Kind::number ? operand.text : operand.text + " (" + hex(*value, 4) + ")";
         context_.diagnostics.error(operand.place, needs + "; " + shown + " lies outside it");
         return std::nullopt;
     }
@@ -297,8 +301,8 @@ std::optional<std::uint8_t> ScriptParser::take_key(const Token& key, std::uint8_
     else if (key.kind == Token::Kind::number && key.number <= 0xFF)
         byte = static_cast<std::uint8_t>(key.number);
     if (!byte) {
-        context_.diagnostics.error(key.place, "a key is one character, 'c' or \"c\", or a number from 1 to 255, not " +
-                                                  describe(key));
+        context_.diagnostics.error(
+            key.place, "a key is one character, 'c' or \"c\", or a number from 1 to 255, not " + describe(key));
         return std::nullopt;
     }
     if (*byte == 0) {
@@ -306,13 +310,13 @@ std::optional<std::uint8_t> ScriptParser::take_key(const Token& key, std::uint8_
         return std::nullopt;
     }
     if (*byte >= 'a' && *byte <= 'z') {
-        context_.diagnostics.error(key.place, "key " + describe_key(*byte) +
-                                                  " never matches: menu keys are read upper-cased");
+        context_.diagnostics.error(key.place,
+                                   "key " + describe_key(*byte) + " never matches: menu keys are read upper-cased");
         return std::nullopt;
     }
     if (last_letter != 0 && *byte >= kFirstLetter && *byte <= last_letter) {
-        context_.diagnostics.error(key.place, "key " + describe_key(*byte) +
-                                                  " is one of the letters of the list, which take it first");
+        context_.diagnostics.error(
+            key.place, "key " + describe_key(*byte) + " is one of the letters of the list, which take it first");
         return std::nullopt;
     }
     return byte;
@@ -333,7 +337,8 @@ void ScriptParser::parse_key_table(const SourceLine& instruction, const TableLin
         if (!key) continue;
         const auto [earlier, inserted] = keys.try_emplace(*key, line->place);
         if (!inserted) {
-            context_.diagnostics.error(key_token.place, "key " + describe_key(*key) + " is in the table twice (first at " +
+            context_.diagnostics.error(key_token.place, "key " + describe_key(*key) +
+                                                            " is in the table twice (first at " +
                                                             context_.diagnostics.where(earlier->second) + ")");
             continue;
         }
@@ -342,7 +347,8 @@ void ScriptParser::parse_key_table(const SourceLine& instruction, const TableLin
         at_line_end(entry, entry_form);
     }
     if (table.terminator == nullptr) {
-        context_.diagnostics.error(instruction.place, "key table without its default entry (a last line `default TARGET`)");
+        context_.diagnostics.error(instruction.place,
+                                   "key table without its default entry (a last line `default TARGET`)");
         return;
     }
     TokenStream last(table.terminator->tokens);
@@ -366,12 +372,12 @@ void ScriptParser::parse_letter_list(const SourceLine& instruction, TokenStream&
         const Token& name = letter.take();
         const auto expected = static_cast<char>(kFirstLetter + letter_lines);
         if (name.text[0] != expected) {
-            context_.diagnostics.error(name.place, "the letters run from A on without a gap: " + std::string(1, expected) +
-                                                       " comes here, not " + name.text);
+            context_.diagnostics.error(name.place, "the letters run from A on without a gap: " +
+                                                       std::string(1, expected) + " comes here, not " + name.text);
             continue;
         }
-        const std::optional<std::uint16_t> address =
-            take_address(name, letter, true, "letter " + name.text + " needs " + what_is_needed(ScriptOperand::window_address));
+        const std::optional<std::uint16_t> address = take_address(
+            name, letter, true, "letter " + name.text + " needs " + what_is_needed(ScriptOperand::window_address));
         if (address && at_line_end(letter, letter_form)) addresses.push_back(*address);
     }
     if (letter_lines == 0) {
@@ -402,8 +408,9 @@ void ScriptParser::parse_patch_list(const SourceLine& instruction) {
         const std::optional<std::uint32_t> value = read_address_value(first, pair, context_, needs);
         if (!value) continue;
         if (*value == 0 || *value > kLargestWord) {
-            context_.diagnostics.error(first.place, *value == 0 ? "a PATCHLIST address of 0 would end the list there"
-                                                                : "PATCHLIST address " + first.text + " is out of range");
+            context_.diagnostics.error(first.place, *value == 0
+                                                        ? "a PATCHLIST address of 0 would end the list there"
+                                                        : "PATCHLIST address " + first.text + " is out of range");
             continue;
         }
         const auto address = static_cast<std::uint16_t>(*value);

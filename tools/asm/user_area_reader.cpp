@@ -97,18 +97,17 @@ public:
     bool take_item(TokenStream& items, bool inside_counted) {
         const Token& item = items.take();
         switch (item.kind) {
-            case Token::Kind::number:
-                if (!fits_byte(item)) return false;
-                put(static_cast<std::uint8_t>(item.number), item.place);
-                return true;
-            case Token::Kind::string:
-                put_string(item.text, item.place);
-                return true;
-            case Token::Kind::name: return take_named_item(item, items, inside_counted);
-            case Token::Kind::character:
-            case Token::Kind::sign: break;
+        case Token::Kind::number:
+            if (!fits_byte(item)) return false;
+            put(static_cast<std::uint8_t>(item.number), item.place);
+            return true;
+        case Token::Kind::string: put_string(item.text, item.place); return true;
+        case Token::Kind::name: return take_named_item(item, items, inside_counted);
+        case Token::Kind::character:
+        case Token::Kind::sign: break;
         }
-        diagnostics_.error(item.place, "unknown item " + describe(item) + " in the bytes of " + entry_title(entry_.entry));
+        diagnostics_.error(item.place,
+                           "unknown item " + describe(item) + " in the bytes of " + entry_title(entry_.entry));
         return false;
     }
 
@@ -222,8 +221,8 @@ private:
         }
         const std::uint32_t count = cursor_ - first;
         if (count > kLongestCountedString) {
-            diagnostics_.error(item.place, "counted string of " + std::to_string(count) +
-                                               " bytes; at most 255 fit its count");
+            diagnostics_.error(item.place,
+                               "counted string of " + std::to_string(count) + " bytes; at most 255 fit its count");
             return false;
         }
         entry_.bytes[count_index].byte = static_cast<std::uint8_t>(count);
@@ -361,8 +360,8 @@ private:
         }
         const Token& value = items.take();
         if (value.number > kLargestByteValue) {
-            diagnostics_.error(value.place, "value " + *name + " is " + value.text +
-                                                "; value entries hold a byte (0 to 255)");
+            diagnostics_.error(value.place,
+                               "value " + *name + " is " + value.text + "; value entries hold a byte (0 to 255)");
             return;
         }
         if (!items.at_end()) {
@@ -385,8 +384,8 @@ private:
         }
         const Token& address = items.take();
         if (address.number < kCopyFirst || address.number >= kCopyEnd) {
-            diagnostics_.error(address.place, "address " + address.text +
-                                                  " lies outside the user area's copy (0x0100 to 0x0E49)");
+            diagnostics_.error(address.place,
+                               "address " + address.text + " lies outside the user area's copy (0x0100 to 0x0E49)");
             return;
         }
         ParsedEntry parsed;
@@ -424,8 +423,8 @@ private:
         }
         const auto [earlier, inserted] = names_.try_emplace(name.text, name.place);
         if (!inserted) {
-            diagnostics_.error(name.place,
-                               "duplicate name " + name.text + " (first at " + diagnostics_.where(earlier->second) + ")");
+            diagnostics_.error(
+                name.place, "duplicate name " + name.text + " (first at " + diagnostics_.where(earlier->second) + ")");
             return std::nullopt;
         }
         return name.text;
@@ -472,8 +471,9 @@ private:
         const std::uint32_t end = parsed.entry.value + parsed.entry.extent;
         if (parsed.reach <= end) return true;
         const ParsedEntry* next = entry_at(end);
-        const std::string bound = next != nullptr ? "the next entry, " + entry_title(next->entry) + ", is at " + hex(end, 4)
-                                                  : "the user area ends at 0x0E49";
+        const std::string bound = next != nullptr
+                                      ? "the next entry, " + entry_title(next->entry) + ", is at " + hex(end, 4)
+                                      : "the user area ends at 0x0E49";
         diagnostics_.error(parsed.reach_place, "the bytes of " + entry_title(parsed.entry) + " run to " +
                                                    hex(parsed.reach - 1, 4) + ", past its extent of " +
                                                    std::to_string(parsed.entry.extent) + " bytes: " + bound);
@@ -487,17 +487,19 @@ private:
     }
 
     void fill_word(const UserAreaLayout& layout, const PendingWord& word, std::array<std::uint8_t, kCopySize>& copy) {
-        const std::string written = word.name.text + (word.sign != 0 ? std::string(1, word.sign) + std::to_string(word.offset) : "");
+        const std::string written =
+            word.name.text + (word.sign != 0 ? std::string(1, word.sign) + std::to_string(word.offset) : "");
         const std::optional<UserAreaField> field = layout.field(word.name.text);
         if (!field) {
-            diagnostics_.error(word.name.place, "word " + word.name.text + ": " + word.name.text + " is no field of the user area");
+            diagnostics_.error(word.name.place,
+                               "word " + word.name.text + ": " + word.name.text + " is no field of the user area");
             return;
         }
         std::uint32_t value = field->address;
         if (word.sign == '+') {
             if (word.offset >= field->extent) {
-                diagnostics_.error(word.name.place, "word " + written + " lies past the end of " + word.name.text + " (" +
-                                                        std::to_string(field->extent) + " bytes)");
+                diagnostics_.error(word.name.place, "word " + written + " lies past the end of " + word.name.text +
+                                                        " (" + std::to_string(field->extent) + " bytes)");
                 return;
             }
             value += word.offset;
@@ -537,7 +539,7 @@ std::optional<UserAreaField> UserAreaLayout::field(std::string_view name) const 
 }
 
 std::optional<std::vector<std::uint8_t>> UserAreaLayout::default_bytes(std::uint32_t address,
-                                                                     std::uint32_t count) const {
+                                                                       std::uint32_t count) const {
     if (address < kCopyFirst || address > kCopyEnd || count > kCopyEnd - address) return std::nullopt;
     const auto first = copy_.begin() + (address - kCopyFirst);
     return std::vector<std::uint8_t>(first, first + count);

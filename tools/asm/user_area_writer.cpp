@@ -26,7 +26,8 @@ std::vector<CopyBlock> copy_blocks(const UserAreaLayout& layout) {
     }
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](const CopyBlock& a, const CopyBlock& b) { return a.address < b.address; });
-    if (blocks.empty() || blocks.front().address != kCopyFirst) blocks.insert(blocks.begin(), {kCopyFirst, "(no entry)"});
+    if (blocks.empty() || blocks.front().address != kCopyFirst)
+        blocks.insert(blocks.begin(), {kCopyFirst, "(no entry)"});
     return blocks;
 }
 
@@ -45,13 +46,15 @@ std::string render_user_area_header(const UserAreaLayout& layout) {
     std::string out(kGeneratedNote);
     out += "#pragma once\n\n#include <array>\n#include <cstddef>\n#include <cstdint>\n#include <string_view>\n\n";
     out += "namespace qx::userarea {\n\n";
-    out += "// An entry of the label table: a name (empty for an unnamed entry) and its\n"
-           "// value, an address or (for the first entries) a byte value.\n";
+    out +=
+        "// An entry of the label table: a name (empty for an unnamed entry) and its\n"
+        "// value, an address or (for the first entries) a byte value.\n";
     out += "struct LabelEntry {\n    std::string_view name;\n    std::uint16_t value;\n};\n\n";
     out += "inline constexpr std::size_t kLabelCount = " + std::to_string(layout.entries().size()) + ";\n";
     out += "// In table order.\nextern const std::array<LabelEntry, kLabelCount> kLabelTable;\n\n";
-    out += "// The built-in copy of the addresses kCopyFirst to kCopyEnd - 1: byte i is\n"
-           "// address kCopyFirst + i.\n";
+    out +=
+        "// The built-in copy of the addresses kCopyFirst to kCopyEnd - 1: byte i is\n"
+        "// address kCopyFirst + i.\n";
     out += "inline constexpr std::uint16_t kCopyFirst = " + hex(kCopyFirst, 4) + ";\n";
     out += "inline constexpr std::uint16_t kCopyEnd = " + hex(kCopyEnd, 4) + ";\n";
     out += "extern const std::array<std::uint8_t, kCopyEnd - kCopyFirst> kDefaultCopy;\n\n";

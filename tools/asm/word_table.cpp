@@ -16,8 +16,8 @@ std::optional<WordTable> WordTable::allocate(const std::vector<WordEntry>& words
     for (const WordEntry& word : words) {
         while (next_slot < kWordSlotCount && table.slots_[next_slot].use != WordSlot::Use::unused) ++next_slot;
         if (next_slot == kWordSlotCount) {
-            diagnostics.error(word.place, "the word table is full: " + std::to_string(words.size()) + " fragments and " +
-                                              std::to_string(claims.count()) +
+            diagnostics.error(word.place, "the word table is full: " + std::to_string(words.size()) +
+                                              " fragments and " + std::to_string(claims.count()) +
                                               " bytes printed literally need more than 128 slots");
             return std::nullopt;
         }
@@ -26,7 +26,8 @@ std::optional<WordTable> WordTable::allocate(const std::vector<WordEntry>& words
     }
     for (std::size_t slot = 0; slot < kWordSlotCount; ++slot)
         if (table.slots_[slot].use == WordSlot::Use::word)
-            table.longest_first_.emplace_back(table.slots_[slot].fragment, static_cast<std::uint8_t>(kFirstToken + slot));
+            table.longest_first_.emplace_back(table.slots_[slot].fragment,
+                                              static_cast<std::uint8_t>(kFirstToken + slot));
     std::stable_sort(table.longest_first_.begin(), table.longest_first_.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     return table;

@@ -1,9 +1,9 @@
 // Printer overlay benchmark: the extraction of a 98-name overlay of 16 MiB
 // that keeps every group, against cp of the same file and against cp
 // followed by a flush of the copy (sync FILE), as ratios measured in the
-// same run: the tool flushes the new overlay to the disk before it renames. The extraction runs the tool itself on our DOS stand-in
-// with a scripted keyboard, in a child process of its own as cp does, so
-// that both times include starting a process.
+// same run: the tool flushes the new overlay to the disk before it renames. The extraction runs the tool itself on our
+// DOS stand-in with a scripted keyboard, in a child process of its own as cp does, so that both times include starting
+// a process.
 //
 //   qxbench-overlay
 #include <sys/wait.h>
@@ -126,7 +126,8 @@ int main() {
     const fs::path folder = fs::temp_directory_path() / ("qxbench-overlay-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::vector<char> overlay = make_overlay();
-    std::ofstream(folder / "SOURCE.OVR", std::ios::binary).write(overlay.data(), static_cast<std::streamsize>(overlay.size()));
+    std::ofstream(folder / "SOURCE.OVR", std::ios::binary)
+        .write(overlay.data(), static_cast<std::streamsize>(overlay.size()));
 
     std::vector<double> extraction_times;
     std::vector<double> cp_times;
@@ -149,7 +150,8 @@ int main() {
         if (cp.status != 0) ++failures;
         cp_times.push_back(cp.seconds);
         fs::remove(folder / "CP.OVR");
-        const qx::bench::Measurement flushed_cp = qx::bench::run({"sh", "-c", "cp QXPRINT.BAK CP.OVR && sync CP.OVR"}, folder);
+        const qx::bench::Measurement flushed_cp =
+            qx::bench::run({"sh", "-c", "cp QXPRINT.BAK CP.OVR && sync CP.OVR"}, folder);
         if (flushed_cp.status != 0) ++failures;
         flushed_cp_times.push_back(flushed_cp.seconds);
     }

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     std::ofstream(folder / "changes.pat", std::ios::binary)
         << "HITE=18\r\nWID=84\r\nCRTID=\"Bench Console\",CR,LF,0\r\nDEFPRN='EPSON',0\r\n"
            "EXTRA=1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10\r\nVCOLOR=0,70,FF,08,FF,80,FF,00,F8,01\r\n";
-    if (run({installer, "--drive", drive, "--apply", "changes.pat", "--save", "settings.pat", "MODEL"}, folder).status != 0) {
+    if (run({installer, "--drive", drive, "--apply", "changes.pat", "--save", "settings.pat", "MODEL"}, folder)
+            .status != 0) {
         std::fprintf(stderr, "making the settings file failed\n");
         return 1;
     }
@@ -85,11 +86,15 @@ int main(int argc, char** argv) {
 
     const Round apply = run_all(
         files,
-        [&](int i) { return std::vector<std::string>{installer, "--drive", drive, "--apply", "settings.pat", program_name(i)}; },
+        [&](int i) {
+            return std::vector<std::string>{installer, "--drive", drive, "--apply", "settings.pat", program_name(i)};
+        },
         [&](int i) { return i % 100 != 0 || read_file(folder / program_name(i)) == model; }, folder);
     const Round save = run_all(
         files,
-        [&](int i) { return std::vector<std::string>{installer, "--drive", drive, "--save", "saved.pat", program_name(i)}; },
+        [&](int i) {
+            return std::vector<std::string>{installer, "--drive", drive, "--save", "saved.pat", program_name(i)};
+        },
         [&](int) { return read_file(folder / "saved.pat") == settings; }, folder);
 
     std::printf("settings file: %zu bytes in %zu records\n", settings.size(), settings.size() / 128);

@@ -78,8 +78,8 @@ int menu_benchmark(const fs::path& build, const fs::path& folder) {
     for (const int rounds : {1000, 3000}) {
         key_counts.push_back(write_menu_keys(folder / "menu.keys", rounds));
         if (!sample(build, folder, "QX.EXE", 24576)) return 1;
-        const Measurement m = run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", installer, "--keys",
-                                   "menu.keys", "QX.EXE"},
+        const Measurement m = run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", installer,
+                                   "--keys", "menu.keys", "QX.EXE"},
                                   folder);
         std::smatch found;
         static const std::regex collected("Collected : ([0-9]+)");

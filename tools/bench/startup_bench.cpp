@@ -20,7 +20,8 @@ using qx::bench::run;
 
 int main(int argc, char** argv) {
     const std::filesystem::path build = std::filesystem::absolute(argc > 1 ? argv[1] : "build");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qxbench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qxbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "empty.keys").put('\n');
     constexpr int kRuns = 7;
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
     std::printf("%-10s %12s %12s\n", "file", "wall (ms)", "peak (KiB)");
     for (const long mib : {1L, 64L}) {
         const std::string file = "QX" + std::to_string(mib) + ".EXE";
-        const Measurement made = run({(build / "qxsample").string(), "program", file, std::to_string(mib << 20)}, folder);
+        const Measurement made =
+            run({(build / "qxsample").string(), "program", file, std::to_string(mib << 20)}, folder);
         if (made.status != 0) {
             std::fprintf(stderr, "qxsample failed for %ld MiB\n", mib);
             ++failures;

@@ -12,7 +12,6 @@
 namespace qx::help {
 namespace {
 
-
 std::string_view trim_end(std::string_view line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
     return line;
@@ -76,8 +75,10 @@ public:
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             place_ = {file_index, ++line_number};
-            if (open_) read_screen_line(trim_end(line));
-            else read_outside_line(line);
+            if (open_)
+                read_screen_line(trim_end(line));
+            else
+                read_outside_line(line);
         }
         if (open_) {
             diagnostics_.error(screen_.place, "screen " + name_text() + " has no end line");
@@ -110,8 +111,8 @@ private:
         }
         const std::optional<std::array<char, kScreenNameLength>> name = screen_name(words[1]);
         if (!name) {
-            diagnostics_.error(place_, "screen name " + std::string(words[1]) +
-                                           ": names are 1 to 6 upper-case letters and digits");
+            diagnostics_.error(
+                place_, "screen name " + std::string(words[1]) + ": names are 1 to 6 upper-case letters and digits");
             return;
         }
         screen_.name = *name;
@@ -178,9 +179,12 @@ private:
 
     bool take_directive(std::string_view directive) {
         if (directive.empty()) return true;
-        if (directive == "CLS") screen_.text.push_back(console::kClearScreenCode);
-        else if (directive == "TAB") screen_.text.push_back(console::kTabCode);
-        else if (directive == "PAUSE") screen_.text.push_back(script::kHelpPause);
+        if (directive == "CLS")
+            screen_.text.push_back(console::kClearScreenCode);
+        else if (directive == "TAB")
+            screen_.text.push_back(console::kTabCode);
+        else if (directive == "PAUSE")
+            screen_.text.push_back(script::kHelpPause);
         else if (directive.starts_with("COL ")) {
             const std::optional<std::uint8_t> column = parse_column(trim_start(directive.substr(4)));
             if (!column) {

@@ -30,9 +30,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        if (word == "--output" && i + 1 < argc) output = argv[++i];
-        else if (word.starts_with("--")) return usage();
-        else inputs.emplace_back(word);
+        if (word == "--output" && i + 1 < argc)
+            output = argv[++i];
+        else if (word.starts_with("--"))
+            return usage();
+        else
+            inputs.emplace_back(word);
     }
     if (output.empty()) return usage();
 

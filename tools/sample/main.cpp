@@ -21,11 +21,12 @@ constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
 
 int usage() {
-    std::fputs("usage: qxsample program FILE [SIZE]\n"
-               "  writes a program file of SIZE bytes (4224 bytes to 1 GiB, default 24576)\n"
-               "       qxsample overlay FILE [GROUPS]\n"
-               "  writes a printer overlay of GROUPS driver groups (1 to 99, default 8)\n",
-               stderr);
+    std::fputs(
+        "usage: qxsample program FILE [SIZE]\n"
+        "  writes a program file of SIZE bytes (4224 bytes to 1 GiB, default 24576)\n"
+        "       qxsample overlay FILE [GROUPS]\n"
+        "  writes a printer overlay of GROUPS driver groups (1 to 99, default 8)\n",
+        stderr);
     return kExitUsage;
 }
 
@@ -47,7 +48,8 @@ std::optional<std::size_t> parse_size(std::string_view text) {
 }
 
 int make_program(const std::string& path, std::size_t size) {
-    if (const std::optional<std::string> error = qx::tools::write_whole_file(path, qx::sample::make_program_file(size))) {
+    if (const std::optional<std::string> error =
+            qx::tools::write_whole_file(path, qx::sample::make_program_file(size))) {
         std::fprintf(stderr, "qxsample: cannot write %s: %s\n", path.c_str(), error->c_str());
         return kExitWriteFailed;
     }
@@ -55,7 +57,8 @@ int make_program(const std::string& path, std::size_t size) {
 }
 
 int make_overlay(const std::string& path, int groups) {
-    if (const std::optional<std::string> error = qx::tools::write_whole_file(path, qx::sample::make_printer_overlay(groups))) {
+    if (const std::optional<std::string> error =
+            qx::tools::write_whole_file(path, qx::sample::make_printer_overlay(groups))) {
         std::fprintf(stderr, "qxsample: cannot write %s: %s\n", path.c_str(), error->c_str());
         return kExitWriteFailed;
     }

@@ -22,8 +22,12 @@ std::vector<std::uint8_t> make_printer_overlay(int groups) {
 
     for (int g = 1; g <= groups; ++g) {
         for (std::size_t n = 0; n < names_of(g); ++n) {
-            const std::uint8_t name[] = {'D', 'R', 'V', static_cast<std::uint8_t>('0' + g / 10),
-                                         static_cast<std::uint8_t>('0' + g % 10), static_cast<std::uint8_t>('A' + n)};
+            const std::uint8_t name[] = {'D',
+                                         'R',
+                                         'V',
+                                         static_cast<std::uint8_t>('0' + g / 10),
+                                         static_cast<std::uint8_t>('0' + g % 10),
+                                         static_cast<std::uint8_t>('A' + n)};
             file.insert(file.end(), std::begin(name), std::end(name));
             file.push_back(static_cast<std::uint8_t>(g));
             file.push_back(static_cast<std::uint8_t>(n));
