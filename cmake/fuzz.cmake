@@ -11,7 +11,7 @@
 # reaches their libraries; qx_fuzz_targets() then adds the targets, once the
 # layers are there and before they are checked.
 set(QX_FUZZ_TARGETS key_script help_file program_file file_name address_equation host_options patch_file
-    files_statement printer_selection)
+    files_statement printer_selection printer_overlay_directory)
 
 option(QX_FUZZ "Build the libFuzzer targets (clang++ only)" OFF)
 set(QX_FUZZ_ACTIVE OFF)
