@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/program_loader.h"
@@ -88,25 +89,16 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(descriptor, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The saved settings: held in memory, staged in a new file beside the
-// target, and put in the target's place by a rename once all else is done,
-// so that a failed run leaves the target as it was. The staged file is on the
-// disk before the program file is written, and the rename once it is done.
+// The saved settings: held in memory, written whole beside the target under
+// a temporary name and flushed (staged) before the program file is touched,
+// then renamed over the target (committed), the old target kept under a
+// second name until the run has ended, so that a run that fails afterwards
+// puts it back. A FIFO or a device is written straight through at the end.
+// Every step counts in the run's service calls under the target's file name.
 class BatchSave final : public run::BatchHost {
 public:
-    BatchSave(std::optional<std::string> target, DosFiles& files) : target_(std::move(target)), files_(files) {}
-    ~BatchSave() { discard_save(); }
+    BatchSave(std::optional<std::string> target, ServiceCalls& calls) : target_(std::move(target)), calls_(calls) {}
+    ~BatchSave() { drop_backup(); }
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
 
@@ -114,98 +106,115 @@ public:
     filetools::RecordSink& save_sink() override { return sink_; }
 
     bool stage_save() override {
-        if (!target_ || *target_ == "-") return true;
-        const fs::path target(*target_);
-        std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
-                              std::string(".").append(target.filename().string()).append(".XXXXXX");
-        const int descriptor = ::mkstemp(pattern.data());
-        if (descriptor < 0) return fail_save(std::strerror(errno));
-        staged_ = pattern;
-        // The mode a new file would get, or the one the target has.
-        struct stat existing {};
-        mode_t mode = 0666 & ~current_umask();
-        target_existed_ = ::stat(target_->c_str(), &existing) == 0;
-        if (target_existed_) mode = existing.st_mode & 07777;
-        const bool written =
-            ::fchmod(descriptor, mode) == 0 && write_all(descriptor, sink_.bytes.data(), sink_.bytes.size());
-        const int error = errno;
-        const bool committed = written && files_.commit_host_file(descriptor, target_name());
-        if (::close(descriptor) != 0 || !written) return fail_save(std::strerror(written ? errno : error));
-        if (!committed) return fail_save(kNotOnTheDisk);
-        // The target as it is stays under a second name until the save is on
-        // the disk, so that a failed flush can put it back (where the folder
-        // allows a second name).
-        if (target_existed_) {
-            const std::string kept = *staged_ + ".old";
-            if (::link(target_->c_str(), kept.c_str()) == 0) kept_ = kept;
-        }
-        return true;
+        if (!to_a_file()) return true;
+        if (counted_fault(FileService::create)) return fail_save(std::strerror(EIO));
+        replacement_ = FileReplacement::begin(*target_, OldBytes::dropped);
+        if (!replacement_) return fail_save(std::strerror(errno));
+        if (replacement_->way() != WriteWay::replace) return true;
+        return write_records() && flushed();
     }
 
     bool commit_save() override {
-        if (!target_) return true;
-        if (*target_ == "-") {
-            // Standard output gets the text without the Ctrl-Z fill.
-            std::size_t length = sink_.bytes.size();
-            while (length > 0 && sink_.bytes[length - 1] == kEndOfText) --length;
-            std::cout.write(reinterpret_cast<const char*>(sink_.bytes.data()), static_cast<std::streamsize>(length));
-            std::cout.flush();
-            if (!std::cout) return fail_save("standard output cannot be written");
-            return true;
+        if (!to_a_file()) return true;
+        if (replacement_->way() != WriteWay::replace) {
+            // Written straight through, or in place where no second name of
+            // the file can be made: only now, once all else is ready.
+            const bool written = write_records() && (replacement_->way() != WriteWay::in_place || flushed());
+            replacement_.reset();
+            return written;
         }
-        if (::rename(staged_->c_str(), target_->c_str()) != 0) return fail_save(std::strerror(errno));
-        staged_.reset();
-        if (!files_.commit_host_folder(folder_of_target(), target_name())) return fail_save(put_target_back());
-        discard_save();
+        target_existed_ = ::access(replacement_->final_path().c_str(), F_OK) == 0;
+        if (target_existed_) backup_ = link_aside(replacement_->final_path());
+        const std::string final_path = replacement_->final_path();
+        if (counted_fault(FileService::rename) || !replacement_->rename_into_place()) {
+            replacement_.reset();
+            drop_backup();
+            return fail_save(std::strerror(EIO));
+        }
+        installed_path_ = final_path;
+        const bool on_the_disk = !counted_fault(FileService::sync) && replacement_->flush_folder();
+        replacement_.reset();
+        if (!on_the_disk) {
+            restore_save();
+            return fail_save(kNotOnTheDisk);
+        }
         return true;
     }
 
-    void discard_save() override {
-        if (staged_) ::unlink(staged_->c_str());
-        staged_.reset();
-        if (kept_) ::unlink(kept_->c_str());
-        kept_.reset();
+    void restore_save() override {
+        if (!installed_path_) return;
+        if (backup_) {
+            if (::rename(backup_->c_str(), installed_path_->c_str()) == 0) backup_.reset();
+        } else if (!target_existed_) {
+            ::unlink(installed_path_->c_str());
+        }
+        installed_path_.reset();
+    }
+
+    bool finish_save() override {
+        drop_backup();
+        if (!target_ || *target_ != "-") return true;
+        // Standard output gets the text without the Ctrl-Z fill.
+        std::size_t length = sink_.bytes.size();
+        while (length > 0 && sink_.bytes[length - 1] == kEndOfText) --length;
+        std::cout.write(reinterpret_cast<const char*>(sink_.bytes.data()), static_cast<std::streamsize>(length));
+        std::cout.flush();
+        if (!std::cout) return fail_save("standard output cannot be written");
+        return true;
     }
 
 private:
     static constexpr const char* kNotOnTheDisk = "it could not be flushed to the disk";
 
+    bool to_a_file() const { return target_ && *target_ != "-"; }
     std::string target_name() const { return fs::path(*target_).filename().string(); }
-    std::string folder_of_target() const {
-        const fs::path folder = fs::path(*target_).parent_path();
-        return folder.empty() ? std::string(".") : folder.string();
-    }
+    bool counted_fault(FileService service) { return calls_.fails_host_file(service, target_name()); }
 
-    static mode_t current_umask() {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }
-
-    // After the rename: the target as it was, or no target where there was
-    // none; the reason of the failure, and whether the target is as it was.
-    std::string put_target_back() {
-        bool back = false;
-        if (kept_) {
-            back = ::rename(kept_->c_str(), target_->c_str()) == 0;
-            if (back) kept_.reset();
-        } else if (!target_existed_) {
-            back = ::unlink(target_->c_str()) == 0;
+    // One write a record, each counted.
+    bool write_records() {
+        const std::span<const std::uint8_t> bytes = sink_.bytes;
+        for (std::size_t at = 0; at < bytes.size(); at += filetools::kPatchRecordSize) {
+            const std::span<const std::uint8_t> record = bytes.subspan(at, filetools::kPatchRecordSize);
+            if (counted_fault(FileService::write) || !write_all(replacement_->descriptor(), record)) {
+                replacement_.reset();
+                return fail_save(std::strerror(ENOSPC));
+            }
         }
-        return std::string(kNotOnTheDisk) + (back ? "" : "; the new settings have taken its place");
+        return true;
+    }
+
+    bool flushed() {
+        if (!counted_fault(FileService::sync) && replacement_->flush()) return true;
+        replacement_.reset();
+        return fail_save(kNotOnTheDisk);
+    }
+
+    static bool write_all(int descriptor, std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    void drop_backup() {
+        if (backup_) ::unlink(backup_->c_str());
+        backup_.reset();
     }
 
     bool fail_save(const std::string& why) {
         say("qxinstal: --save " + *target_ + ": " + why);
-        discard_save();
         return false;
     }
 
     std::optional<std::string> target_;
-    std::optional<std::string> staged_;
-    std::optional<std::string> kept_;  // a second name of the target as it was
+    ServiceCalls& calls_;
+    std::optional<FileReplacement> replacement_;
+    std::optional<std::string> installed_path_;  // the save's file, once it has replaced the target
+    std::optional<std::string> backup_;          // a second name of the target as it was
     bool target_existed_ = false;
-    DosFiles& files_;
     MemorySink sink_;
 };
 
@@ -224,7 +233,7 @@ std::optional<FcbFileName> output_name(const std::string& word) {
 
 }  // namespace
 
-RunEnd run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faults) {
+RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& calls) {
     std::optional<FcbFileName> output;
     if (options.output_name) {
         output = output_name(*options.output_name);
@@ -266,10 +275,10 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, FaultPlan faul
     int status = kInternalErrorStatus;
     try {
         Keyboard keyboard(front_end, screen);
-        DosFiles files(std::move(drives), faults);
+        DosFiles files(std::move(drives), calls);
         Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
         run::RunState state(pc);
-        BatchSave save(options.save_file, files);
+        BatchSave save(options.save_file, calls);
         run::BatchJob job;
         job.program = parse_dos_file_name(options.dos_words.front());
         job.output = output;

@@ -12,6 +12,6 @@ namespace qx::app {
 // Runs --apply / --save as the options say. A failure before the run (a
 // name or file that cannot be used) or a fault of the program is the end's
 // failure, for the caller to tell.
-RunEnd run_batch_use(const platform::HostOptions& options, platform::DriveMap drives, platform::FaultPlan faults);
+RunEnd run_batch_use(const platform::HostOptions& options, platform::DriveMap drives, platform::ServiceCalls& calls);
 
 }  // namespace qx::app

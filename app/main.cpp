@@ -21,6 +21,7 @@
 #include "platform/host_options.h"
 #include "platform/program_loader.h"
 #include "platform/scripted_front_end.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_front_end.h"
 
 namespace {
@@ -36,9 +37,17 @@ int report(const HostError& error) {
 
 std::optional<FaultPlan> fault_plan_from_environment(HostError& error) {
     const char* text = std::getenv("QXINSTAL_FAULTS");
-    if (text == nullptr || *text == '\0') return FaultPlan{};
+    const char* crash = std::getenv("QXINSTAL_CRASH");
+    if (text == nullptr || *text == '\0') text = "";
     std::optional<FaultPlan> plan = FaultPlan::parse(text);
-    if (!plan) {
+    if (plan && crash != nullptr && *crash != '\0' && !plan->parse_crash(crash)) {
+        error.message = std::string("QXINSTAL_CRASH=") + crash +
+                        ": expected one SERVICE=N or SERVICE@NAME=N item, SERVICE one of open, create, close, delete, "
+                        "rename, read, write, sync, NAME a DOS file name and N a number from 1";
+        return std::nullopt;
+    }
+    if (plan) return plan;
+    {
         error.message = std::string("QXINSTAL_FAULTS=") + text +
                         ": expected SERVICE=N or SERVICE@NAME=N items separated by commas, SERVICE one of open, "
                         "create, close, delete, rename, read, write, sync, NAME a DOS file name and N a number from 1";
@@ -53,11 +62,13 @@ int print_and_exit(std::string_view text) {
 }
 
 // The status of a run that has ended: a fault of the program itself wins,
-// then the front end's failures; each is told.
+// then the front end's failures; each is told. A run that got a termination
+// signal never ends as if all went well.
 int run_status(const RunEnd& end, const std::vector<HostError>& front_end_failures) {
     int status = end.status;
     for (const HostError& failure : front_end_failures) status = report(failure);
     if (end.failure) return report(*end.failure);
+    if (const int signal_number = stop_signals::pending(); signal_number != 0) return 128 + signal_number;
     return status;
 }
 
@@ -87,16 +98,21 @@ int main(int argc, char** argv) {
     const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
     if (!faults) return report(error);
 
-    if (is_batch(*options)) return run_status(run_batch_use(*options, std::move(*drives), *faults), {});
+    ServiceCalls calls(*faults);
+    if (is_batch(*options)) {
+        const stop_signals::Handlers stop_handlers;
+        return run_status(run_batch_use(*options, std::move(*drives), calls), {});
+    }
 
     if (options->key_file) {
         if (const std::optional<HostError> clash = snapshot_file_clash(*options)) return report(*clash);
         std::optional<KeyScriptReader> script = open_key_script(*options->key_file, error);
         if (!script) return report(error);
+        const stop_signals::Handlers stop_handlers;
         std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
             std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes}, error);
         if (!front_end) return report(error);
-        const RunEnd end = run_program(*front_end, std::move(*drives), *faults, *prefix);
+        const RunEnd end = run_program(*front_end, std::move(*drives), calls, *prefix);
         return run_status(end, front_end->failures());
     }
 
@@ -106,5 +122,5 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<FrontEnd> front_end = make_terminal_front_end(error);
     if (!front_end) return report(error);
-    return run_status(run_program(*front_end, std::move(*drives), *faults, *prefix), {});
+    return run_status(run_program(*front_end, std::move(*drives), calls, *prefix), {});
 }

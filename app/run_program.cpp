@@ -14,13 +14,13 @@ namespace qx::app {
 
 using namespace qx::platform;
 
-RunEnd run_program(FrontEnd& front_end, DriveMap drives, FaultPlan faults, const ProgramPrefix& prefix) {
+RunEnd run_program(FrontEnd& front_end, DriveMap drives, ServiceCalls& calls, const ProgramPrefix& prefix) {
     TextScreen screen;
     int status = kInternalErrorStatus;
     std::string failure;
     try {
         Keyboard keyboard(front_end, screen);
-        DosFiles files(std::move(drives), faults);
+        DosFiles files(std::move(drives), calls);
         Pc pc{screen, keyboard, files, front_end, prefix, DosVersion{}};
         qx::run::run_installer(pc);
     } catch (const ProgramTermination& termination) {

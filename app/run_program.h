@@ -17,7 +17,7 @@ struct RunEnd {
 
 // Runs the installer until it ends the program; the front end finishes
 // whatever way the run ends.
-RunEnd run_program(platform::FrontEnd& front_end, platform::DriveMap drives, platform::FaultPlan faults,
+RunEnd run_program(platform::FrontEnd& front_end, platform::DriveMap drives, platform::ServiceCalls& calls,
                    const platform::ProgramPrefix& prefix);
 
 }  // namespace qx::app

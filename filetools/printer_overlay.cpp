@@ -35,7 +35,7 @@ enum class Outcome : std::uint8_t {
     cannot_store,
     cannot_read,
     not_renamed,
-    renamed_halfway,
+    backup_only,
     names_not_committed,
     complete,
 };
@@ -104,7 +104,7 @@ private:
         case WriteResult::cannot_read: return Outcome::cannot_read;
         case WriteResult::bad_overlay: return Outcome::bad_overlay;
         case WriteResult::not_renamed: return Outcome::not_renamed;
-        case WriteResult::renamed_halfway: return Outcome::renamed_halfway;
+        case WriteResult::backup_only: return Outcome::backup_only;
         case WriteResult::names_not_committed: return Outcome::names_not_committed;
         }
         return Outcome::bad_overlay;
@@ -146,11 +146,9 @@ private:
         case Outcome::cannot_store: return console_.print(data::pos::overlay_cannot_store);
         case Outcome::cannot_read: return console_.print(data::pos::overlay_cannot_read);
         case Outcome::not_renamed: return console_.print(data::pos::overlay_not_renamed);
-        case Outcome::renamed_halfway:
-            console_.print(data::pos::overlay_renamed_halfway);
+        case Outcome::backup_only:
+            console_.print(data::pos::overlay_backup_only);
             print_name_with_type("BAK");
-            console_.print(data::pos::overlay_renamed_halfway_new);
-            print_name_with_type("$$$");
             return console_.print(data::pos::overlay_renamed_halfway_end);
         case Outcome::names_not_committed:
             console_.print(data::pos::overlay_names_not_committed);

@@ -24,15 +24,12 @@ public:
     }
     // A file that was not completed does not stay behind.
     ~NewOverlay() {
-        if (!open_) return;
-        dos_.close(fcb_);
-        dos_.remove(fcb_);
+        if (open_) dos_.discard(fcb_);
     }
     NewOverlay(const NewOverlay&) = delete;
     NewOverlay& operator=(const NewOverlay&) = delete;
 
     bool create() {
-        dos_.remove(fcb_);
         fcb_.clear_bookkeeping();
         open_ = dos_.create(fcb_);
         return open_;
@@ -61,14 +58,15 @@ public:
         return write_record(buffer_);
     }
 
-    // Puts what was written on the disk and closes the file; on failure it
-    // is deleted.
+    // Puts what was written on the disk and closes the file, which takes its
+    // name only then, whole; on failure there is none.
     bool close() {
         open_ = false;
-        const bool committed = dos_.commit(fcb_);
-        if (dos_.close(fcb_) && committed) return true;
-        dos_.remove(fcb_);
-        return false;
+        if (!dos_.commit(fcb_)) {
+            dos_.discard(fcb_);
+            return false;
+        }
+        return dos_.close(fcb_);
     }
     // Deletes the closed file.
     void discard() { dos_.remove(fcb_); }
@@ -136,24 +134,21 @@ WriteResult copy_code(OverlayReader& reader, const DriverTable& table, std::uint
     return WriteResult::complete;
 }
 
-// The old overlay to the type BAK (an older BAK file deleted first), then
-// the new one to the old overlay's name.
+// The old overlay becomes the BAK file (in place of an older one) while it
+// keeps its own name, then the new one replaces it under that name in one
+// step: the overlay's name holds a whole overlay all along.
 WriteResult put_in_place(platform::DosFiles& dos, const platform::Fcb& old, NewOverlay& out) {
-    platform::Fcb backup;
-    backup.file_name = with_type(old.file_name, "BAK");
-    dos.remove(backup);
-    if (!dos.rename(old, backup.file_name)) {
+    const platform::FcbFileName backup = with_type(old.file_name, "BAK");
+    if (!dos.keep_as_backup(old, backup)) {
         out.discard();
         return WriteResult::not_renamed;
     }
-    if (dos.rename(out.fcb(), old.file_name)) {
-        // The new names, too, must reach the disk.
-        return dos.commit_folder(old.file_name) ? WriteResult::complete : WriteResult::names_not_committed;
+    if (!dos.replace_with(out.fcb(), old.file_name)) {
+        out.discard();
+        return WriteResult::backup_only;
     }
-    // Give the old overlay its own name back, if the system lets us.
-    if (!dos.rename(backup, old.file_name)) return WriteResult::renamed_halfway;
-    out.discard();
-    return WriteResult::not_renamed;
+    // The new names, too, must reach the disk.
+    return dos.commit_folder(old.file_name) ? WriteResult::complete : WriteResult::names_not_committed;
 }
 
 }  // namespace

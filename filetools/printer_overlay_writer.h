@@ -19,8 +19,8 @@ enum class WriteResult : std::uint8_t {
     cannot_store,         // a write, the flush to the disk or the close of the temporary file failed
     cannot_read,          // a record of the old overlay failed on the second reading
     bad_overlay,          // the directory is not what it was on the first reading
-    not_renamed,          // a rename failed; the old overlay is back under its own name
-    renamed_halfway,      // the old overlay is the BAK file, the new one still the $$$ file
+    not_renamed,          // the old overlay could not become the BAK file; nothing has changed
+    backup_only,          // the old overlay is also the BAK file, but the new one could not replace it
     names_not_committed,  // both renamed, but the folder could not be flushed to the disk
 };
 

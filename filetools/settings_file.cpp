@@ -31,7 +31,7 @@ bool SettingsFile::create(std::uint16_t screen) {
         console.print(data::pos::save_file_exists);
         if (!console.yes_no()) return false;
     }
-    state_.files.remove(state_.tool);
+    // The old file stays until the new one is whole.
     if (!state_.files.create(state_.tool)) {
         fail(data::pos::save_error);
         return false;
@@ -54,11 +54,10 @@ void SettingsFile::finish(SaveStatus status) {
     fail(status == SaveStatus::outside_image ? data::pos::save_damaged_table : data::pos::save_error);
 }
 
-// The partly written file is closed and deleted before the message, so that
-// ^X or ^C at the key wait leaves none behind.
+// The partly written file is dropped before the message, so that ^X or ^C at
+// the key wait leaves none behind; an old file of the name stays as it was.
 void SettingsFile::fail(std::uint16_t message) {
-    state_.files.remove(state_.tool);
-    state_.files.release(state_.tool);
+    state_.files.discard(state_.tool);
     wait_for_key(message);
 }
 

@@ -30,7 +30,8 @@ private:
 
 // Closes the tool file block when the tool leaves, however it leaves (^X and
 // ^C at a key wait included), so that no file stays open behind it. A file
-// being written that is left unfinished is deleted as well.
+// being written that is left unfinished is dropped: the old file of that
+// name, if any, stays as it was.
 class ToolFileGuard {
 public:
     enum class Left : bool { close, remove };
@@ -39,7 +40,7 @@ public:
         : files_(files), block_(block), left_(left) {}
     ~ToolFileGuard() {
         if (!block_.open) return;
-        if (left_ == Left::remove) files_.remove(block_);
+        if (left_ == Left::remove) files_.discard(block_);
         files_.release(block_);
     }
     ToolFileGuard(const ToolFileGuard&) = delete;

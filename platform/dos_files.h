@@ -66,9 +66,42 @@ struct FaultPlan {
     std::array<FileFault, kMaxFileFaults> file_faults{};
     std::size_t file_fault_count = 0;
 
+    // Just before this call the process kills itself with SIGKILL, leaving
+    // the files as the host has them: a crash, for tests. `crash_any_file`
+    // when the item names no file.
+    std::optional<FileFault> crash;
+    bool crash_any_file = true;
+
     // Parses "open=2,write=3,read@QXPRINT.OVR=2"; nullopt when the text is
     // malformed.
     static std::optional<FaultPlan> parse(std::string_view text);
+    // Adds the crash point "write=3" or "write@QX.EXE=3"; false when the
+    // text is malformed.
+    bool parse_crash(std::string_view text);
+};
+
+// The count of every file service call of a run, against the fault plan. One
+// count serves the DOS file services and the host files that a run writes
+// (named by their file names upper-cased), so that a plan's numbers count
+// the calls in the order the run makes them.
+class ServiceCalls {
+public:
+    explicit ServiceCalls(FaultPlan plan = {}) : plan_(plan) {}
+
+    // Counts a call of the service, on the file of that DOS name when there
+    // is one; crashes the process first when the crash point is this call;
+    // true when the plan fails it.
+    bool fails(FileService service, const FcbFileName* file = nullptr);
+    // The same for a host file, by its file name (a path's last part).
+    bool fails_host_file(FileService service, std::string_view host_name);
+    // Whether the plan has items of single files (which need names).
+    bool names_files() const { return plan_.file_fault_count != 0 || (plan_.crash && !plan_.crash_any_file); }
+
+private:
+    FaultPlan plan_;
+    std::array<std::uint64_t, kFileServiceCount> calls_{};
+    std::array<std::uint64_t, FaultPlan::kMaxFileFaults> file_calls_{};
+    std::uint64_t crash_calls_ = 0;
 };
 
 enum class RecordReadResult : std::uint8_t {
@@ -82,11 +115,15 @@ enum class HandleAccess : std::uint8_t { read, write, read_write };
 
 using FileHandle = int;
 
+enum class LockResult : std::uint8_t { locked, in_use, failed };
+
 class DosFiles {
 public:
     static constexpr int kOpenFileSlots = 8;
 
+    // With a count of its own, or one shared with the host files of the run.
     DosFiles(DriveMap drives, FaultPlan faults);
+    DosFiles(DriveMap drives, ServiceCalls& calls);
     ~DosFiles();
     DosFiles(const DosFiles&) = delete;
     DosFiles& operator=(const DosFiles&) = delete;
@@ -100,12 +137,25 @@ public:
     // Fails for a name with "?".
     bool create(Fcb& fcb);
     // Writes out what is buffered; fails when that or an earlier write-out
-    // failed, and frees the slot either way.
+    // failed, and frees the slot either way. A file created, or opened and
+    // written, takes its name whole here (see file_replacement.h): when a
+    // write through the FCB failed, or a termination signal has come, the
+    // old file stays as it was and the close fails.
     bool close(Fcb& fcb);
+    // Closes the FCB and drops what it wrote: a file it created or wrote
+    // stays as it was before. Fails only for an FCB that is not open.
+    bool discard(Fcb& fcb);
     // Deletes the one file the name designates; fails for a name with "?".
     bool remove(const Fcb& fcb);
     // Renames the one file; fails for "?" in either name or when `to` exists.
     bool rename(const Fcb& from, const FcbFileName& to);
+    // The two steps that put a new file in an old one's place while the old
+    // name always holds a whole file (each counts as a rename of the file
+    // named first): the old file gets the name `backup` as well, in place of
+    // any file of that name; then the new file is renamed over the old name.
+    // Unlike `rename`, both replace what is there. No "?" in any name.
+    bool keep_as_backup(const Fcb& file, const FcbFileName& backup);
+    bool replace_with(const Fcb& from, const FcbFileName& to);
     // The first match of the name (with "?"), as its DOS name.
     bool search_first(const Fcb& fcb, FcbFileName& found);
     // Reads record `fcb.random_record` into the buffer.
@@ -144,8 +194,19 @@ public:
     bool handle_write(FileHandle handle, std::span<const std::uint8_t> bytes);
     std::optional<std::uint32_t> handle_seek(FileHandle handle, std::int32_t offset, SeekOrigin origin);
     bool handle_close(FileHandle handle);
+    bool handle_discard(FileHandle handle);
+
+    // --- The run's hold on its program file. ---
+    // Locks the file an open FCB has open (flock) until this object ends,
+    // and deletes the temporary files that earlier runs which crashed left
+    // beside it. `in_use` when another process holds the lock.
+    LockResult lock(const Fcb& fcb);
+    // The host path of the file a name designates, for host-side checks.
+    std::optional<std::string> host_path(const FcbFileName& name) const;
 
 private:
+    void set_up_drives(DriveMap drives);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

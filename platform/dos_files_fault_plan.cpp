@@ -42,32 +42,60 @@ std::optional<std::uint32_t> positive_number(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+struct ParsedItem {
+    FileService service = FileService::open;
+    std::optional<FcbFileName> name;  // SERVICE@NAME
+    std::uint32_t call = 0;
+};
+
+// One SERVICE=N or SERVICE@NAME=N item; NAME is a DOS name without drive or
+// "?", in either case.
+std::optional<ParsedItem> parse_item(std::string_view item) {
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view left = item.substr(0, equals);
+    const std::size_t at = left.find('@');
+    const std::optional<FileService> service = service_named(left.substr(0, at));
+    const std::optional<std::uint32_t> call = positive_number(item.substr(equals + 1));
+    if (!service || !call) return std::nullopt;
+    ParsedItem parsed{*service, std::nullopt, *call};
+    if (at == std::string_view::npos) return parsed;
+    parsed.name = dos_names::from_host_name(left.substr(at + 1));
+    if (!parsed.name) return std::nullopt;
+    return parsed;
+}
+
+}  // namespace
+
+bool FaultPlan::parse_crash(std::string_view text) {
+    const std::optional<ParsedItem> item = parse_item(text);
+    if (!item) return false;
+    crash = FileFault{item->service, item->name.value_or(FcbFileName{}), item->call};
+    crash_any_file = !item->name;
+    return true;
+}
+
 std::optional<FaultPlan> FaultPlan::parse(std::string_view text) {
     FaultPlan plan;
     if (text.empty()) return plan;
     while (true) {
         const std::size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
-        const std::size_t equals = item.find('=');
-        if (equals == std::string_view::npos) return std::nullopt;
-        const std::string_view left = item.substr(0, equals);
-        const std::size_t at = left.find('@');
-        const std::optional<FileService> service = service_named(left.substr(0, at));
-        const std::optional<std::uint32_t> call = positive_number(item.substr(equals + 1));
-        if (!service || !call) return std::nullopt;
-        if (at == std::string_view::npos) {
-            std::uint32_t& slot = plan.first_failing_call[static_cast<std::size_t>(*service)];
+        const std::optional<ParsedItem> parsed = parse_item(item);
+        if (!parsed) return std::nullopt;
+        if (!parsed->name) {
+            std::uint32_t& slot = plan.first_failing_call[static_cast<std::size_t>(parsed->service)];
             // Naming a service twice is a slip whose meaning nobody can tell.
             if (slot != 0) return std::nullopt;
-            slot = *call;
+            slot = parsed->call;
         } else {
-            // NAME is a DOS name without drive or "?", in either case.
-            const std::optional<FcbFileName> name = dos_names::from_host_name(left.substr(at + 1));
-            if (!name || plan.file_fault_count == kMaxFileFaults) return std::nullopt;
+            if (plan.file_fault_count == kMaxFileFaults) return std::nullopt;
             const auto faults = std::span(plan.file_faults).first(plan.file_fault_count);
             for (const FileFault& fault : faults)
-                if (fault.service == *service && fault.name == *name) return std::nullopt;
-            plan.file_faults[plan.file_fault_count++] = FileFault{*service, *name, *call};
+                if (fault.service == parsed->service && fault.name == *parsed->name) return std::nullopt;
+            plan.file_faults[plan.file_fault_count++] = FileFault{parsed->service, *parsed->name, parsed->call};
         }
         if (comma == std::string_view::npos) return plan;
         text.remove_prefix(comma + 1);

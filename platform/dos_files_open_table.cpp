@@ -65,6 +65,12 @@ std::optional<int> OpenFileTable::slot_of(FileHandle handle) const {
     return slot;
 }
 
+void OpenFileTable::swap_descriptor(int slot, int descriptor) {
+    Slot& entry = slots_[static_cast<std::size_t>(slot)];
+    if (entry.descriptor >= 0) ::close(entry.descriptor);
+    entry.descriptor = descriptor;
+}
+
 std::optional<int> OpenFileTable::descriptor(const Fcb& fcb) const {
     const std::optional<int> slot = slot_of(fcb);
     if (!slot) return std::nullopt;

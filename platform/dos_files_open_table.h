@@ -48,6 +48,18 @@ public:
     std::optional<int> descriptor(const Fcb& fcb) const;
     std::optional<int> descriptor(FileHandle handle) const;
 
+    // The descriptor of a live slot by its number, and whether an FCB owns it.
+    std::optional<int> descriptor_of_slot(int slot) const {
+        const Slot& entry = slots_[static_cast<std::size_t>(slot)];
+        if (entry.owner == Owner::none) return std::nullopt;
+        return entry.descriptor;
+    }
+    bool is_fcb_slot(int slot) const { return slots_[static_cast<std::size_t>(slot)].owner == Owner::fcb; }
+
+    // Puts another descriptor in a live slot, closing the one it had (the
+    // slot's file is now a private copy).
+    void swap_descriptor(int slot, int descriptor);
+
     // Closes the descriptor and frees the slot; false when the name is no
     // live slot or the host reported an error (the slot is freed then too).
     bool close(const Fcb& fcb);

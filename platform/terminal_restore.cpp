@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/stop_signals.h"
+
 namespace qx::platform {
 namespace {
 
-// A signal handler can reach nothing but statics, so the stop signal and what
-// an emergency restore needs live here. The record is filled while no
-// terminal is taken, and read by the handlers only while `armed` is set.
-volatile std::sig_atomic_t g_stop_signal = 0;
+// A signal handler can reach nothing but statics, so what an emergency
+// restore needs lives here. The record is filled while no terminal is taken,
+// and read by the handlers only while `armed` is set.
 
 struct EmergencyRecord {
     termios input_modes{};
@@ -46,15 +47,6 @@ void emergency_restore() {
 void write_error(const char* text) {
     const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
     static_cast<void>(ignored);
-}
-
-void on_stop_signal(int signal_number) {
-    if (g_stop_signal != 0) {
-        // The run did not end after the first one: do not keep the user waiting.
-        emergency_restore();
-        ::_exit(128 + signal_number);
-    }
-    g_stop_signal = signal_number;
 }
 
 void on_crash_signal(int signal_number) {
@@ -90,7 +82,8 @@ struct sigaction handler_action(void (*handler)(int), int flags) {
 }  // namespace
 
 TerminalGuards::TerminalGuards() {
-    g_stop_signal = 0;
+    stop_signals::clear();
+    stop_signals::set_emergency_hook(emergency_restore);
     g_emergency.armed = 0;
     g_emergency.have_input_modes = ::tcgetattr(STDIN_FILENO, &g_emergency.input_modes) == 0;
     g_emergency.have_output_modes = ::tcgetattr(STDOUT_FILENO, &g_emergency.output_modes) == 0;
@@ -104,13 +97,7 @@ TerminalGuards::TerminalGuards() {
 
     for (std::size_t i = 0; i < kCursesSignals.size(); ++i)
         ::sigaction(kCursesSignals[i], nullptr, &previous_curses_[i]);
-    // No SA_RESTART: a blocking read returns, and the flag is seen soon. A
-    // signal that the parent set to be ignored (nohup) stays ignored.
-    const struct sigaction stop = handler_action(on_stop_signal, 0);
-    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-        ::sigaction(kStopSignals[i], nullptr, &previous_stop_[i]);
-        if (previous_stop_[i].sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &stop, nullptr);
-    }
+    // The stop signals' handlers: stop_handlers_, made before this body.
     const struct sigaction crash = handler_action(on_crash_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) ::sigaction(kCrashSignals[i], &crash, &previous_crash_[i]);
     previous_terminate_ = std::set_terminate(on_terminate);
@@ -120,7 +107,7 @@ TerminalGuards::~TerminalGuards() {
     g_emergency.armed = 0;
     std::set_terminate(previous_terminate_);
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) ::sigaction(kCrashSignals[i], &previous_crash_[i], nullptr);
-    for (std::size_t i = 0; i < kStopSignals.size(); ++i) ::sigaction(kStopSignals[i], &previous_stop_[i], nullptr);
+    stop_signals::set_emergency_hook(nullptr);
     for (std::size_t i = 0; i < kCursesSignals.size(); ++i)
         ::sigaction(kCursesSignals[i], &previous_curses_[i], nullptr);
     if (have_signal_stack_) ::sigaltstack(&previous_signal_stack_, nullptr);
@@ -140,6 +127,6 @@ void TerminalGuards::restore_modes() {
     if (g_emergency.have_input_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.input_modes);
 }
 
-int TerminalGuards::stop_signal() { return g_stop_signal; }
+int TerminalGuards::stop_signal() { return stop_signals::pending(); }
 
 }  // namespace qx::platform

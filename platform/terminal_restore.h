@@ -1,6 +1,6 @@
 // Giving the terminal back however the run ends. SIGINT, SIGTERM, SIGHUP and
 // SIGQUIT are only noted, for the front end to end the run in order (a second one
-// gives the terminal back and exits at once); a crash (SIGSEGV, SIGABRT,
+// gives the terminal back, deletes the run's temporary files and exits at once); a crash (SIGSEGV, SIGABRT,
 // SIGBUS, SIGFPE, SIGILL) or an uncaught exception gives it back from the
 // handler and then ends the process as it would have ended.
 #pragma once
@@ -10,6 +10,8 @@
 #include <exception>
 #include <string_view>
 #include <vector>
+
+#include "platform/stop_signals.h"
 
 namespace qx::platform {
 
@@ -39,11 +41,10 @@ public:
 
 private:
     static constexpr std::array<int, 5> kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-    static constexpr std::array<int, 4> kStopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     static constexpr std::array<int, 2> kCursesSignals{SIGWINCH, SIGTSTP};
 
     std::array<struct sigaction, kCrashSignals.size()> previous_crash_{};
-    std::array<struct sigaction, kStopSignals.size()> previous_stop_{};
+    stop_signals::Handlers stop_handlers_;
     std::array<struct sigaction, kCursesSignals.size()> previous_curses_{};
     std::terminate_handler previous_terminate_ = nullptr;
     std::vector<char> signal_stack_;

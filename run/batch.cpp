@@ -151,20 +151,16 @@ int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
             return kBatchFailed;
         }
     }
-    if (job.save && !write_save_text(state, host)) return kBatchFailed;
+    // The save file first, its old one kept aside: should the program file
+    // then fail to be written (it is written whole or not at all), the old
+    // save file goes back and the run has changed no file.
+    if (job.save && !(write_save_text(state, host) && host.commit_save())) return kBatchFailed;
     if (applying && !write_back(state)) {
         screen.hand_on();
-        if (job.save) host.discard_save();
+        if (job.save) host.restore_save();
         return kBatchFailed;
     }
-    if (job.save && !host.commit_save()) {
-        // A failed run changes no file: the program file goes back as it was.
-        if (applying && !undo_write_back(state)) {
-            state.console.print(data::pos::program_file_damaged);
-            screen.hand_on();
-        }
-        return kBatchFailed;
-    }
+    if (job.save && !host.finish_save()) return kBatchFailed;
     return kBatchSucceeded;
 }
 

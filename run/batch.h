@@ -31,10 +31,13 @@ public:
     // The save text is complete: make it ready to replace its file, without
     // touching the file yet. False (with a message) when that fails.
     virtual bool stage_save() = 0;
-    // Everything else has gone well: the save takes its place.
+    // The save takes its file's place, the old file kept aside until the
+    // run has ended. False (with a message, the old file in place) on failure.
     virtual bool commit_save() = 0;
-    // The run failed after staging: the staged save is dropped.
-    virtual void discard_save() = 0;
+    // The run failed after the commit: the old file goes back in its place.
+    virtual void restore_save() = 0;
+    // The run has gone well: the save is done (standard output gets it now).
+    virtual bool finish_save() = 0;
 
 protected:
     ~BatchHost() = default;

@@ -45,6 +45,11 @@ bool RecordFiles::release(FileBlock& block) {
     return closed;
 }
 
+void RecordFiles::discard(FileBlock& block) {
+    if (block.open && drive_usable(block)) files_.discard(block.fcb);
+    block.open = false;
+}
+
 bool RecordFiles::remove(FileBlock& block) {
     if (block.open) close(block);
     return files_.remove(block.fcb);

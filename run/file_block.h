@@ -40,6 +40,9 @@ public:
     // open it afresh. Returns the close's answer.
     bool release(FileBlock& block);
     bool remove(FileBlock& block);
+    // Closes the block and drops what was written through it: a file it
+    // created or wrote stays as it was before.
+    void discard(FileBlock& block);
     bool exists(FileBlock& block);
     void rewind(FileBlock& block);
     bool read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer);

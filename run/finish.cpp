@@ -15,7 +15,7 @@ void finish(RunState& state) {
         return;
     }
     state.console.newline();
-    write_back(state);
+    if (!write_back(state)) failed_exit();
     quiet_exit();
 }
 

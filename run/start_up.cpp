@@ -88,13 +88,18 @@ void load_program_file(RunState& state) {
     const std::optional<std::uint16_t> problem = program_file_problem(state);
     if (!problem) return;
     state.console.print(*problem);
-    cancel_exit(state.console);
+    failed_cancel_exit(state.console);
 }
 
 }  // namespace
 
 std::optional<std::uint16_t> program_file_problem(RunState& state) {
     if (!state.files.open(state.program)) return data::pos::cannot_find;
+    // One run at a time on a program file: the lock lasts until the run ends.
+    if (state.pc.files.lock(state.program.fcb) == platform::LockResult::in_use) {
+        state.files.release(state.program);
+        return data::pos::program_in_use;
+    }
     state.patch_pointer = userarea::ImageOffset{};
     const TransferResult read = state.files.read_records(state.program, state.image, kImageRecords);
     const std::uint32_t file_size = state.program.fcb.file_size;

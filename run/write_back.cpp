@@ -37,7 +37,7 @@ bool write_in_place(RunState& state) {
 // Copies the program file into the output file, the image buffer first.
 bool write_copy(RunState& state) {
     RecordFiles& files = state.files;
-    files.remove(state.output);
+    // An old file of the output's name stays until the copy is whole.
     if (!files.create(state.output)) return fail(state, data::pos::disk_message);
     if (!files.open(state.program)) return fail(state, data::pos::cannot_find);
     std::uint32_t program_records = 0;
@@ -70,18 +70,8 @@ bool write_back(RunState& state) {
     if (!separate) return write_in_place(state);
     if (write_copy(state)) return true;
     state.files.close(state.program);
-    state.files.remove(state.output);
+    state.files.discard(state.output);
     return false;
-}
-
-bool undo_write_back(RunState& state) {
-    // The copy is there now, so it is no other name of the program file,
-    // which the copy only read.
-    if (state.separate_output && !state.files.same_file(state.output, state.program)) {
-        if (state.files.remove(state.output)) state.files.commit_folder(state.output);
-        return true;
-    }
-    return put_back_original_records(state);
 }
 
 }  // namespace qx::run

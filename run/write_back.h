@@ -11,9 +11,4 @@ namespace qx::run {
 // image buffer as its transfer buffer.
 bool write_back(RunState& state);
 
-// Takes back a write-back that went well when what was to follow it failed:
-// a separate copy is deleted, the program file is put back as it was. True
-// when the program file is, on the disk, as it was.
-bool undo_write_back(RunState& state);
-
 }  // namespace qx::run
