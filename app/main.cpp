@@ -16,6 +16,7 @@
 #include "app/drives.h"
 #include "app/host_batch.h"
 #include "app/key_script_file.h"
+#include "app/output_clashes.h"
 #include "app/run_program.h"
 #include "platform/dos_files.h"
 #include "platform/host_options.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
     if (!faults) return report(error);
 
+    if (const std::optional<HostError> clash = output_clash(*options, *drives)) return report(*clash);
+
     ServiceCalls calls(*faults);
     if (is_batch(*options)) {
         const stop_signals::Handlers stop_handlers;
@@ -110,7 +113,8 @@ int main(int argc, char** argv) {
         if (!script) return report(error);
         const stop_signals::Handlers stop_handlers;
         std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
-            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes}, error);
+            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes, &calls},
+            error);
         if (!front_end) return report(error);
         const RunEnd end = run_program(*front_end, std::move(*drives), calls, *prefix);
         return run_status(end, front_end->failures());

@@ -9,53 +9,96 @@
 #include <string_view>
 #include <utility>
 
+#include <unistd.h>
+
+#include "platform/file_replacement.h"
 #include "platform/termination.h"
 
 namespace qx::platform {
 namespace {
 
-// A snapshot file (or standard output for "-"), written as the run goes.
+// A snapshot file (or standard output for "-"), written as the run goes under
+// a temporary name and given its name whole when it is closed (see
+// file_replacement.h). Its steps count in the run's service calls under its
+// file name upper-cased.
 class SnapshotFile {
 public:
-    // Creates (or empties) the file; nullptr, with `error` filled in, when it
-    // cannot be created.
-    static std::unique_ptr<SnapshotFile> create(const std::string& path, std::string_view what, HostError& error) {
-        if (path == "-") return std::unique_ptr<SnapshotFile>(new SnapshotFile(stdout, path, what));
-        std::FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr) {
+    // Prepares the file; nullptr, with `error` filled in, when it cannot be
+    // created.
+    static std::unique_ptr<SnapshotFile> create(const std::string& path, std::string_view what, ServiceCalls* calls,
+                                                HostError& error) {
+        if (path == "-") return std::unique_ptr<SnapshotFile>(new SnapshotFile(std::nullopt, path, what, calls));
+        std::optional<FileReplacement> replacement;
+        ServiceCalls none;
+        if (!(calls != nullptr ? *calls : none).fails_host_file(FileService::create, file_name_of(path)))
+            replacement = FileReplacement::begin(path, OldBytes::dropped);
+        else
+            errno = EIO;
+        if (!replacement) {
             error.message = "cannot create the " + std::string(what) + " file " + path + ": " + std::strerror(errno);
             return nullptr;
         }
-        return std::unique_ptr<SnapshotFile>(new SnapshotFile(file, path, what));
+        return std::unique_ptr<SnapshotFile>(new SnapshotFile(std::move(replacement), path, what, calls));
     }
 
     SnapshotFile(const SnapshotFile&) = delete;
     SnapshotFile& operator=(const SnapshotFile&) = delete;
-    ~SnapshotFile() { static_cast<void>(close()); }
+    // A file never closed is abandoned: the old one stays.
+    ~SnapshotFile() = default;
 
-    // Writes and flushes `text`; false, with failure() filled in, on failure.
+    // Writes `text`; false, with failure() filled in, on failure.
     bool write(std::string_view text) {
-        if (file_ == nullptr) return false;
-        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
-            report_failure();
-            static_cast<void>(close());
-            return false;
+        if (!open_) return false;
+        bool written = false;
+        if (!replacement_) {
+            written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+        } else {
+            written = !counted_fault(FileService::write) && write_all(replacement_->descriptor(), text);
         }
-        return true;
+        if (!written) {
+            report_failure();
+            open_ = false;
+            replacement_.reset();
+        }
+        return written;
     }
 
-    // Closes the file; false, with failure() filled in, when that fails.
+    // Gives the file its name, whole and on the disk; false, with failure()
+    // filled in, when that fails (the old file then stays).
     bool close() {
-        if (file_ == nullptr) return true;
-        std::FILE* file = std::exchange(file_, nullptr);
-        const bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
+        if (!open_) return true;
+        open_ = false;
+        if (!replacement_) return true;
+        const bool closed = !counted_fault(FileService::sync) && replacement_->flush() &&
+                            !counted_fault(FileService::rename) && replacement_->rename_into_place() &&
+                            !counted_fault(FileService::sync) && replacement_->flush_folder();
+        replacement_.reset();
         if (!closed) report_failure();
         return closed;
     }
 
 private:
-    SnapshotFile(std::FILE* file, std::string path, std::string_view what)
-        : file_(file), path_(std::move(path)), what_(what) {}
+    SnapshotFile(std::optional<FileReplacement> replacement, std::string path, std::string_view what,
+                 ServiceCalls* calls)
+        : replacement_(std::move(replacement)), path_(std::move(path)), what_(what), calls_(calls) {}
+
+    static std::string file_name_of(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    bool counted_fault(FileService service) {
+        return (calls_ != nullptr ? *calls_ : own_calls_).fails_host_file(service, file_name_of(path_));
+    }
+
+    static bool write_all(int descriptor, std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t n = ::write(descriptor, text.data(), text.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            text.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
 
     void report_failure() {
         failures_.push_back(
@@ -66,9 +109,12 @@ public:
     const std::vector<HostError>& failures() const { return failures_; }
 
 private:
-    std::FILE* file_;
+    std::optional<FileReplacement> replacement_;  // none for standard output
+    bool open_ = true;
     std::string path_;
     std::string_view what_;
+    ServiceCalls* calls_;
+    ServiceCalls own_calls_;  // where the run's count is not given
     std::vector<HostError> failures_;
 };
 
@@ -163,12 +209,13 @@ std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script
                                                           HostError& error) {
     std::unique_ptr<SnapshotFile> trace;
     std::unique_ptr<SnapshotFile> screen;
+    ServiceCalls* calls = options.calls;
     if (options.trace_file) {
-        trace = SnapshotFile::create(*options.trace_file, "trace", error);
+        trace = SnapshotFile::create(*options.trace_file, "trace", calls, error);
         if (!trace) return nullptr;
     }
     if (options.screen_file) {
-        screen = SnapshotFile::create(*options.screen_file, "screen", error);
+        screen = SnapshotFile::create(*options.screen_file, "screen", calls, error);
         if (!screen) return nullptr;
     }
     return std::make_unique<ScriptedFrontEndImpl>(std::move(script), options.attributes, std::move(trace),

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/front_end.h"
 #include "platform/host_error.h"
 #include "platform/key_buffer.h"
@@ -80,6 +81,9 @@ struct SnapshotOptions {
     std::optional<std::string> screen_file;  // --screen; "-" is standard output
     std::optional<std::string> trace_file;   // --trace; "-" is standard output
     bool attributes = false;                 // --attrs
+    // The run's count of file service calls, which the snapshot files'
+    // writing steps take part in; nullptr for a count of their own.
+    ServiceCalls* calls = nullptr;
 };
 
 // The 25 rows (and, with attributes, 25 lines of hex) of a snapshot, each
