@@ -66,7 +66,10 @@ public:
             dos_.discard(fcb_);
             return false;
         }
-        return dos_.close(fcb_);
+        if (dos_.close(fcb_)) return true;
+        // It may have its name already, unconfirmed.
+        dos_.remove(fcb_);
+        return false;
     }
     // Deletes the closed file.
     void discard() { dos_.remove(fcb_); }

@@ -92,12 +92,17 @@ public:
     // is one; crashes the process first when the crash point is this call;
     // true when the plan fails it.
     bool fails(FileService service, const FcbFileName* file = nullptr);
-    // The same for a host file, by its file name (a path's last part).
+    // The same for a host output (--save, --trace, --screen), by its file
+    // name (a path's last part) upper-cased: it counts only for the items
+    // that name it, so that SERVICE=N goes on counting the DOS services.
     bool fails_host_file(FileService service, std::string_view host_name);
     // Whether the plan has items of single files (which need names).
     bool names_files() const { return plan_.file_fault_count != 0 || (plan_.crash && !plan_.crash_any_file); }
 
 private:
+    enum class Count : bool { every_item, items_of_the_file };
+    bool counts(FileService service, const FcbFileName* file, Count count);
+
     FaultPlan plan_;
     std::array<std::uint64_t, kFileServiceCount> calls_{};
     std::array<std::uint64_t, FaultPlan::kMaxFileFaults> file_calls_{};

@@ -236,7 +236,8 @@ TEST_F(PrinterOverlay, AnOverlayWithoutATypeGetsItsNameBackAndAKeepsTheBakType) 
     disk.write("drivers", old);  // host names are matched whatever their case
     const Outcome o = run(keys("DRIVERS", "3"));
     EXPECT_TRUE(shows(o, kComplete)) << o.screen;
-    EXPECT_EQ(o.files, (Files{{"DRIVERS", build({kGamma})}, {"DRIVERS.BAK", old}}));
+    // The new overlay replaces the old file under the host name it had.
+    EXPECT_EQ(o.files, (Files{{"DRIVERS.BAK", old}, {"drivers", build({kGamma})}}));
 }
 
 TEST_F(PrinterOverlay, ListsOneNumberedLinePerGroupWithEveryNameOfIt) {
@@ -406,8 +407,21 @@ INSTANTIATE_TEST_SUITE_P(
                   kCannotStore,
                   true,
                   {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
-        FaultCase{"FlushOfTheNewNames",
+        // The new overlay takes its temporary name whole (rename 1, sync 2);
+        // then the old one becomes the BAK file too (rename 2) and the new
+        // one replaces it (rename 3); the names are flushed (sync 3).
+        FaultCase{"InstallOfTheNewOverlay",
+                  "rename=1",
+                  kCannotStore,
+                  true,
+                  {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
+        FaultCase{"FlushOfTheNewOverlaysName",
                   "sync=2",
+                  kCannotStore,
+                  true,
+                  {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
+        FaultCase{"FlushOfTheNewNames",
+                  "sync=3",
                   "The new printer overlay is in place, but the disk did not confirm the\nnew names. The old overlay "
                   "is now QXPRINT.BAK.",
                   false,
@@ -427,22 +441,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "Can't read the printer overlay. Nothing has been changed.",
                   false,
                   {{"QXPRINT.OVR", kOld}}},
-        // Neither the older backup nor the temporary file can go: the old
-        // overlay is not renamed over the backup.
+        // The older backup is replaced in one step, never deleted first.
         FaultCase{"Delete",
                   "delete=1",
-                  kNotRenamed,
+                  kComplete + "\nThe old overlay now has the file type BAK.",
                   true,
-                  {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}, {"QXPRINT.$$$", kNew}}},
-        FaultCase{"RenameToBak", "rename=1", kNotRenamed, true, {{"QXPRINT.OVR", kOld}}},
-        // The new overlay cannot take the old one's name, and the old one
-        // cannot take it back: the message says where each one is.
+                  {{"QXPRINT.OVR", kNew}, {"QXPRINT.BAK", kOld}}},
+        // The old overlay cannot become the BAK file: nothing has changed,
+        // not even the older backup.
+        FaultCase{"RenameToBak", "rename=2", kNotRenamed, true, {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOlderBackup}}},
+        // The new overlay cannot replace the old one: the old one is still
+        // in place, and now the BAK file too.
         FaultCase{"RenameOfTheNewOverlay",
-                  "rename=2",
-                  "Can't give the new printer overlay its name.\nThe old overlay is now QXPRINT.BAK, the new one is "
-                  "QXPRINT.$$$.",
+                  "rename=3",
+                  "Can't give the new printer overlay its name: the old overlay is unchanged,\nand a copy of it is "
+                  "now QXPRINT.BAK.",
                   true,
-                  {{"QXPRINT.BAK", kOld}, {"QXPRINT.$$$", kNew}}}),
+                  {{"QXPRINT.OVR", kOld}, {"QXPRINT.BAK", kOld}}}),
     [](const ::testing::TestParamInfo<FaultCase>& case_info) { return case_info.param.name; });
 
 TEST_F(PrinterOverlay, TheOldOverlayIsClosedAfterEveryRunAndAnyTemporaryFileGone) {

@@ -156,9 +156,9 @@ TEST_F(SnapshotFiles, TraceHoldsEveryWaitAndTheEnd) {
     screen_.set_cursor({3, 7});
     front_end->wait(keyboard_, screen_);
     keyboard_.pop();
-    const std::string after_first_wait = contents(path("trace.txt"));
-    EXPECT_EQ(after_first_wait, "--- wait 1 row 3 col 7\nfirst\n" + std::string(24, '\n'))
-        << "the trace is written as the run goes";
+    // The trace takes its name only when it is whole, at the end.
+    EXPECT_FALSE(std::filesystem::exists(path("trace.txt")));
+    const std::string after_first_wait = "--- wait 1 row 3 col 7\nfirst\n" + std::string(24, '\n');
 
     write_at(screen_, 1, 0, "second");
     screen_.set_cursor({1, 6});

@@ -37,7 +37,7 @@ TEST_F(StartUpRun, AGoodProgramFileIsReadAndNothingIsWritten) {
 
 TEST_F(StartUpRun, AMissingProgramFileIsCancelled) {
     const InstallerRun r = run("", {"NOSUCH"});
-    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_TRUE(holds(r.screen, "Can't find "));
     EXPECT_TRUE(holds(r.screen, "QXINSTAL cancelled"));
     EXPECT_TRUE(disk_files().empty());
@@ -48,7 +48,7 @@ TEST_F(StartUpRun, AWrongStampIsCancelledAndTheFileStaysAsItWas) {
     wrong[0x0677 + 0x200] = 0x02;
     disk.write("QX.EXE", wrong);
     const InstallerRun r = run("", {"QX.EXE", "-L"});
-    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_TRUE(holds(r.screen, "Wrong version "));
     EXPECT_TRUE(holds(r.screen, "QXINSTAL cancelled"));
     EXPECT_EQ(disk.read("QX.EXE"), wrong);
@@ -69,7 +69,7 @@ TEST_F(StartUpRun, AnyFailedReadOfTheProgramFileRefusesIt) {
             const InstallerRun r = run("", {"QX"}, "QXINSTAL_FAULTS=read=" + std::to_string(n));
             const std::string what = std::to_string(c.size) + " bytes, read=" + std::to_string(n);
             const bool refused = n <= c.reads || c.size < 4224;
-            EXPECT_EQ(r.status, refused ? 0 : 3) << what << r.errors;
+            EXPECT_EQ(r.status, refused ? 1 : 3) << what << r.errors;
             EXPECT_EQ(holds(r.screen, "Can't read the file to be installed"), n <= c.reads) << what << r.screen;
             EXPECT_EQ(holds(r.screen, "Too short"), n > c.reads && c.size < 4224) << what;
             EXPECT_FALSE(holds(r.screen, "Wrong version ")) << what;

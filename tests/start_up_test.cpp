@@ -54,13 +54,16 @@ protected:
         start_up(*state);
     }
 
+    // A program file refused: the cancel exit of a run whose work failed.
+    static constexpr int kRefused = 1;
+
     // Runs a start-up that must end the program; returns the screen's text.
-    std::string run_to_end(const std::string& keys, const std::string& tail = "",
-                           platform::FcbFileName first_word = {}) {
+    std::string run_to_end(const std::string& keys, const std::string& tail = "", platform::FcbFileName first_word = {},
+                           int status = 0) {
         try {
             run(keys, tail, first_word);
         } catch (const platform::ProgramTermination& end) {
-            EXPECT_EQ(end.status, 0);
+            EXPECT_EQ(end.status, status);
             return screen_text();
         }
         ADD_FAILURE() << "start-up went on";
@@ -193,14 +196,14 @@ TEST_F(StartUp, AKeyTypedDuringTheBannerIsKeptButABlankIsDropped) {
 }
 
 TEST_F(StartUp, AMissingProgramFileCannotBeFound) {
-    const std::string screen = run_to_end("", " NOSUCH", fcb_name("NOSUCH", ""));
+    const std::string screen = run_to_end("", " NOSUCH", fcb_name("NOSUCH", ""), kRefused);
     EXPECT_NE(screen.find("Can't find "), std::string::npos);
     EXPECT_NE(screen.find("QXINSTAL cancelled"), std::string::npos);
 }
 
 TEST_F(StartUp, AFolderIsNoProgramFile) {
     std::filesystem::create_directory(folder.path() / "QX.EXE");
-    EXPECT_NE(run_to_end("", " QX", fcb_name("QX", "")).find("Can't find "), std::string::npos);
+    EXPECT_NE(run_to_end("", " QX", fcb_name("QX", ""), kRefused).find("Can't find "), std::string::npos);
 }
 
 TEST_F(StartUp, AnyStampThatDiffersIsTheWrongVersion) {
@@ -209,7 +212,7 @@ TEST_F(StartUp, AnyStampThatDiffersIsTheWrongVersion) {
             Bytes file = program_file();
             ++file[stamp.address + userarea::kImageOffset + k];
             folder.write("QX.EXE", file);
-            const std::string screen = run_to_end("", " QX", fcb_name("QX", ""));
+            const std::string screen = run_to_end("", " QX", fcb_name("QX", ""), kRefused);
             EXPECT_NE(screen.find("Wrong version "), std::string::npos) << stamp.label << k;
             EXPECT_NE(screen.find("QXINSTAL!"), std::string::npos) << stamp.label << k;
             EXPECT_NE(screen.find("QXINSTAL cancelled"), std::string::npos) << stamp.label << k;
@@ -232,7 +235,7 @@ TEST_F(StartUp, FilesTooSmallOrNotProgramFilesAreRefused) {
     };
     for (const Case& c : cases) {
         folder.write("QX.EXE", c.file);
-        const std::string screen = run_to_end("", " QX", fcb_name("QX", ""));
+        const std::string screen = run_to_end("", " QX", fcb_name("QX", ""), kRefused);
         EXPECT_NE(screen.find(c.message), std::string::npos) << c.what;
         EXPECT_NE(screen.find("QXINSTAL cancelled"), std::string::npos) << c.what;
         EXPECT_EQ(folder.read("QX.EXE"), c.file) << c.what;

@@ -161,13 +161,13 @@ TEST_F(TerminalUnderTmux, MissingProgramFileCancelsAndLeavesTheTerminalAsItWas) 
         << "qxinstal did not end:\n"
         << tmux.pane();
     const std::string screen = tmux.pane();
-    EXPECT_TRUE(contains(screen, "EXIT=0")) << screen;
+    EXPECT_TRUE(contains(screen, "EXIT=1")) << screen;
     // The last screen stays on the normal screen, above what the shell wrote.
     EXPECT_EQ(tmux.pane_format("#{alternate_on}"), "0\n");
     const std::string last_screen = from_line_of(screen, kBanner);
     EXPECT_TRUE(contains(last_screen, "NOSUCH")) << screen;
     EXPECT_TRUE(contains(from_line_of(last_screen, "NOSUCH"), "QXINSTAL cancelled")) << screen;
-    EXPECT_TRUE(contains(from_line_of(last_screen, "QXINSTAL cancelled"), "EXIT=0")) << screen;
+    EXPECT_TRUE(contains(from_line_of(last_screen, "QXINSTAL cancelled"), "EXIT=1")) << screen;
 
     expect_modes_as_before(tmux);
 }
