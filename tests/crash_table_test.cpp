@@ -232,7 +232,8 @@ protected:
     // the number of calls the path makes of it.
     Tally table(const std::vector<WritePath>& paths, const std::string& hook, bool crash) {
         Tally tally;
-        constexpr int kCap = 60;
+        // Under AddressSanitizer every run is slower: the first steps only.
+        constexpr int kCap = kSanitized ? 12 : 60;
         for (const WritePath& path : paths) {
             const std::vector<std::string> names = checked(path);
             lay_out(path);
