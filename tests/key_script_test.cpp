@@ -393,8 +393,8 @@ TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
 }
 
 TEST_F(ScriptedDelivery, ScriptThatTurnsOutBadEndsTheRunWithStatusTwo) {
-    // Unchecked scripts: the host checks the whole script before the run, so
-    // this is a script that changed under it.
+    // The script is read as the run goes: a bad token is found at the wait
+    // that reaches it, after the steps before it have been given.
     front_end_ = make_scripted_front_end(std::string("a\nFOO b"), {}, error_);
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(status_of_wait(), 2);
