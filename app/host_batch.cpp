@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host_patch_files.h"
 #include "platform/file_replacement.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -43,41 +43,6 @@ public:
     void wait(KeyBuffer&, const TextScreen&) override { terminate_program(kInternalErrorStatus); }
     void busy_wait(std::uint32_t, const TextScreen&) override {}
     void finish(int, const TextScreen&) override {}
-};
-
-// A patch file on the host, read a block of records at a time; a short last
-// record is filled with zeros.
-class HostFileSource final : public filetools::RecordSource {
-public:
-    HostFileSource(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
-    ~HostFileSource() {
-        if (owned_) ::close(descriptor_);
-    }
-    HostFileSource(const HostFileSource&) = delete;
-    HostFileSource& operator=(const HostFileSource&) = delete;
-
-    Result read(std::span<std::uint8_t, filetools::kPatchBlockSize> buffer) override {
-        std::size_t got = 0;
-        while (!ended_ && got < buffer.size()) {
-            const ssize_t n = ::read(descriptor_, buffer.data() + got, buffer.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ended_ = true;
-                return {0, true};
-            }
-            if (n == 0) ended_ = true;
-            got += static_cast<std::size_t>(n);
-        }
-        const std::size_t records = (got + filetools::kPatchRecordSize - 1) / filetools::kPatchRecordSize;
-        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got),
-                  buffer.begin() + static_cast<std::ptrdiff_t>(records * filetools::kPatchRecordSize), 0);
-        return {static_cast<int>(records), false};
-    }
-
-private:
-    int descriptor_;
-    bool owned_;
-    bool ended_ = false;
 };
 
 class MemorySink final : public filetools::RecordSink {
@@ -249,26 +214,8 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& 
         }
     }
 
-    // Every patch file is opened before anything else is done.
-    std::deque<HostFileSource> sources;
-    std::vector<run::BatchPatchFile> patches;
-    for (const std::string& path : options.apply_files) {
-        if (path == "-") {
-            sources.emplace_back(STDIN_FILENO, false);
-        } else {
-            const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat status {};
-            if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-                ::close(descriptor);
-                return failed(HostError{"--apply " + path + ": it is a folder", kFailedStatus});
-            }
-            if (descriptor < 0) {
-                return failed(HostError{"--apply " + path + ": " + std::strerror(errno), kFailedStatus});
-            }
-            sources.emplace_back(descriptor, true);
-        }
-        patches.push_back({sources.back(), path});
-    }
+    // Each patch file is opened only when its turn comes.
+    HostPatchFiles patches(options.apply_files);
 
     TextScreen screen;
     NoKeysFrontEnd front_end;
@@ -279,11 +226,10 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& 
         Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
         run::RunState state(pc);
         BatchSave save(options.save_file, calls);
-        run::BatchJob job;
-        job.program = parse_dos_file_name(options.dos_words.front());
-        job.output = output;
-        job.patches = patches;
-        job.save = options.save_file.has_value();
+        const run::BatchJob job{.program = parse_dos_file_name(options.dos_words.front()),
+                                .output = output,
+                                .patches = patches,
+                                .save = options.save_file.has_value()};
         status = run::run_batch(state, job, save);
     } catch (const ProgramTermination& termination) {
         status = termination.status;

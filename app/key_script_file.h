@@ -11,9 +11,9 @@
 
 namespace qx::app {
 
-// The key script, checked whole, then back at its first step: a bad token
-// ends the program, its line named, before the run starts. `path` "-" is
-// standard input.
+// The key script, at its first step, read as the run takes its keys: a file,
+// a pipe, a device or standard input (`path` "-") alike, in memory that does
+// not grow with the script. A bad token is found when the run reaches it.
 std::optional<platform::KeyScriptReader> open_key_script(const std::string& path, platform::HostError& error);
 
 // What is wrong when two of --keys, --screen and --trace name one file,

@@ -171,7 +171,8 @@ bool is_white_space(int c) { return c == kEnd || c == '\n' || is_blank(c); }
 bool is_bracket(int c) { return c == '[' || c == ']'; }
 
 // Words are kept only as far as a message shows them; every token is
-// shorter, so a longer word is unknown whatever its end.
+// shorter, so a longer word is unknown whatever its end, and is read no
+// further (an endless word, such as a stream of NUL bytes, ends at once).
 constexpr std::size_t kShownLength = 40;
 constexpr std::size_t kKeptLength = kShownLength + 1;
 
@@ -305,7 +306,7 @@ private:
         }
     }
 
-    void fail_at(int line, const std::string& message) {
+    void fail_at(std::uint64_t line, const std::string& message) {
         if (error_.empty()) error_ = "line " + std::to_string(line) + ": " + message;
     }
     void fail(const std::string& message) { fail_at(line_, message); }
@@ -345,15 +346,15 @@ private:
         }
     }
 
-    // Takes characters while `more` says so, keeping the first kKeptLength.
+    // Takes characters while `more` says so, at most kKeptLength of them.
     template <typename More>
     void read_while(More more) {
         word_.clear();
-        for (std::size_t length = 0;; ++length) {
+        for (std::size_t length = 0; length < kKeptLength; ++length) {
             const int c = peek();
             if (!more(c, length)) return;
             get();
-            if (word_.size() < kKeptLength) word_ += static_cast<char>(c);
+            word_ += static_cast<char>(c);
         }
     }
 
@@ -455,10 +456,11 @@ private:
     std::unique_ptr<std::istream> input_;
     std::streampos start_;
     std::string word_;  // the word being read, as far as kKeptLength
-    int line_ = 1;
+    // Wide enough that an endless script never runs out of line numbers.
+    std::uint64_t line_ = 1;
     bool string_open_ = false;  // inside a string outside a burst
     bool in_burst_ = false;
-    int burst_line_ = 0;
+    std::uint64_t burst_line_ = 0;
     bool read_failed_ = false;
     std::string error_;
 };

@@ -52,8 +52,7 @@ public:
     Outcome next(ScriptStep& step);
 
     // Back to where the reader started, to read the script again from its
-    // first step (one checked whole before the run); false when the input
-    // cannot seek.
+    // first step; false when the input cannot seek.
     bool rewind();
 
     // "line N: what is wrong", or what could not be read.

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
+#include <span>
+#include <string_view>
 
 #include "data/data_space.h"
 #include "filetools/patch_file.h"
@@ -78,14 +81,14 @@ private:
     BatchHost& host_;
 };
 
-bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& host) {
+bool apply_patch_file(RunState& state, filetools::RecordSource& source, std::string_view name, BatchHost& host) {
     NoProgress quiet;
     std::uint16_t pointer = state.patch_pointer.value;
     const filetools::PatchRun run =
-        filetools::apply_patch_text(file.source, state.work_buffer, state.image, pointer, state.console.line(), quiet);
+        filetools::apply_patch_text(source, state.work_buffer, state.image, pointer, state.console.line(), quiet);
     state.patch_pointer = userarea::ImageOffset{pointer};
     MessageLine line;
-    line.add(file.name).add(":");
+    line.add(name).add(":");
     switch (run.status) {
     case filetools::PatchRunStatus::complete: return true;
     case filetools::PatchRunStatus::read_failed:
@@ -97,7 +100,7 @@ bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& ho
     case filetools::PatchRunStatus::outside_image:
         host.message(line.add(run.line.number).add(": ").add(run.line.characters()).text());
         MessageLine reason;
-        reason.add(file.name)
+        reason.add(name)
             .add(":")
             .add(run.line.number)
             .add(": the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)");
@@ -105,6 +108,18 @@ bool apply_patch_file(RunState& state, const BatchPatchFile& file, BatchHost& ho
         return false;
     }
     return false;
+}
+
+// Each patch file in turn, open only while it applies; the first that
+// cannot be opened or applied ends the run.
+bool apply_patch_files(RunState& state, BatchPatchFiles& files, BatchHost& host) {
+    for (std::size_t index = 0; index < files.count(); ++index) {
+        filetools::RecordSource* source = files.open(index);
+        const bool applied = source != nullptr && apply_patch_file(state, *source, files.name(index), host);
+        files.close();
+        if (!applied) return false;
+    }
+    return true;
 }
 
 bool write_save_text(RunState& state, BatchHost& host) {
@@ -140,10 +155,9 @@ int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
         screen.hand_on();
         return kBatchFailed;
     }
-    for (const BatchPatchFile& file : job.patches)
-        if (!apply_patch_file(state, file, host)) return kBatchFailed;
+    if (!apply_patch_files(state, job.patches, host)) return kBatchFailed;
 
-    const bool applying = !job.patches.empty();
+    const bool applying = job.patches.count() > 0;
     if (applying) {
         capitalise_default_printer(state);
         if (!screen_settings_fit(state)) {

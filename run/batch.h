@@ -4,9 +4,9 @@
 // nothing is written until every one has applied and the checks have passed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "filetools/patch_reader.h"
@@ -16,9 +16,22 @@
 
 namespace qx::run {
 
-struct BatchPatchFile {
-    filetools::RecordSource& source;
-    std::string_view name;  // as the user gave it, for messages
+// The patch files of a job, in order. Each is opened when its turn comes and
+// closed before the next is opened, so a job takes any number of them
+// whatever the host's limit of open files.
+class BatchPatchFiles {
+public:
+    virtual std::size_t count() const = 0;
+    // The file's name as the user gave it, for messages.
+    virtual std::string_view name(std::size_t index) const = 0;
+    // Opens the file (the one open before is closed first); nullptr when it
+    // cannot be opened, the host having told why.
+    virtual filetools::RecordSource* open(std::size_t index) = 0;
+    // Closes the file open, if any.
+    virtual void close() = 0;
+
+protected:
+    ~BatchPatchFiles() = default;
 };
 
 // What the host provides: its messages, and where the saved settings go.
@@ -46,7 +59,7 @@ protected:
 struct BatchJob {
     platform::FcbFileName program;                // as the first DOS word gives it
     std::optional<platform::FcbFileName> output;  // --output: a separate copy
-    std::span<BatchPatchFile> patches;            // --apply, in order
+    BatchPatchFiles& patches;                     // --apply
     bool save = false;                            // --save
 };
 

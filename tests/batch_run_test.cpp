@@ -34,7 +34,8 @@ protected:
     }
 
     // Runs qxinstal with drive C the disk folder, in the disk folder; `prefix`
-    // goes before the command, `input` is standard input.
+    // goes before the command, `input` is standard input. The command is a
+    // script file of its own, so that it may have any number of words.
     BatchRun run(const std::vector<std::string>& words, const std::string& prefix = "", const std::string& input = "") {
         scratch.write("stdin.txt", Bytes(input.begin(), input.end()));
         std::string command = "cd " + shell_quoted(disk.path().string()) + " && " + prefix + " " +
@@ -42,8 +43,9 @@ protected:
                               shell_quoted("C=" + disk.path().string());
         for (const std::string& word : words) command += " " + shell_quoted(word);
         command += " <" + shell_quoted(scratch.file("stdin.txt")) + " >" + shell_quoted(scratch.file("out.txt")) +
-                   " 2>" + shell_quoted(scratch.file("errors.txt"));
-        const int result = std::system(("bash -c " + shell_quoted(command)).c_str());
+                   " 2>" + shell_quoted(scratch.file("errors.txt")) + "\n";
+        scratch.write("run.sh", Bytes(command.begin(), command.end()));
+        const int result = std::system(("bash " + shell_quoted(scratch.file("run.sh"))).c_str());
         BatchRun outcome;
         if (result != -1 && WIFEXITED(result)) outcome.status = WEXITSTATUS(result);
         outcome.out = text(scratch.read("out.txt"));
@@ -109,7 +111,8 @@ TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
         {{"--apply", "small.pat", "QX"}, "", "wrong size"},
         {{"--apply", "outside.pat", "QX"}, "", "outside.pat:1: 0E7F=1,2\n"},
         {{"--apply", "long.pat", "QX"}, "", "long.pat:1: " + std::string(127, 'A') + "\n"},
-        {{"--apply", "missing.pat", "QX"}, "", "missing.pat"},
+        {{"--apply", "missing.pat", "QX"}, "", "--apply missing.pat: No such file or directory\n"},
+        {{"--apply", "small.pat", "--apply", scratch.path().string(), "QX"}, "", "it is a folder\n"},
         {{"--apply", "small.pat", "NONE"}, "", "Can't find the file to be installed."},
         {{"--save", "-", "NONE"}, "", "Can't find the file to be installed."},
         {{"--apply", "-", "QX"}, "QXINSTAL_FAULTS=write=1", "Disk error"},
@@ -214,6 +217,59 @@ TEST_F(BatchUse, OutputGoesToASeparateCopy) {
     EXPECT_EQ(file("QX.EXE"), before);
     EXPECT_EQ(at("COPY.EXE", 0x01E6), 0x18);
     EXPECT_EQ(file("COPY.EXE").size(), before.size());
+}
+
+// Ten thousand patch files, each setting the last two bytes of the user area
+// to its number, under a limit of 256 open files.
+class ManyPatchFiles : public BatchUse {
+protected:
+    static constexpr int kFiles = 10'000;
+    static constexpr int kMissing = 5'000;  // the file left out when one is
+
+    static std::string name_of(int number) {
+        std::string digits = std::to_string(number);
+        return "p" + std::string(5 - digits.size(), '0') + digits + ".pat";
+    }
+    static std::string hex_byte(int value) {
+        constexpr const char* kDigits = "0123456789ABCDEF";
+        return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+    }
+
+    // The files (all, or all but kMissing) and the --apply words naming each.
+    std::vector<std::string> make_files(bool leave_one_out) const {
+        std::vector<std::string> words;
+        for (int number = 1; number <= kFiles; ++number) {
+            if (!(leave_one_out && number == kMissing))
+                put(name_of(number), "0E7E=" + hex_byte(number >> 8) + "," + hex_byte(number) + "\r\n");
+            words.insert(words.end(), {"--apply", name_of(number)});
+        }
+        words.push_back("QX");
+        return words;
+    }
+
+    static constexpr const char* kFewOpenFiles = "ulimit -n 256 &&";
+};
+
+TEST_F(ManyPatchFiles, ApplyInOrderWhateverTheLimitOfOpenFiles) {
+    Bytes expected = file("QX.EXE");
+    const BatchRun r = run(make_files(false), kFewOpenFiles);
+    ASSERT_EQ(r.status, 0) << r.errors.substr(0, 500);
+    EXPECT_EQ(r.errors, "");
+    expected[0x0E7E + 0x200] = kFiles >> 8;
+    expected[0x0E7F + 0x200] = kFiles & 0xFF;
+    EXPECT_EQ(file("QX.EXE"), expected) << "the last file wins, and nothing else changed";
+}
+
+TEST_F(ManyPatchFiles, OneMissingInTheMiddleFailsTheRunAndChangesNoFile) {
+    const Bytes before = file("QX.EXE");
+    std::vector<std::string> words = make_files(true);
+    words.insert(words.end() - 1, {"--save", "s.pat"});
+    const BatchRun r = run(words, kFewOpenFiles);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "qxinstal: --apply " + name_of(kMissing) + ": No such file or directory\n");
+    EXPECT_EQ(file("QX.EXE"), before);
+    EXPECT_FALSE(disk.exists("s.pat"));
+    EXPECT_EQ(names().size(), 1u + kFiles - 1) << "the program file and the patch files, nothing more";
 }
 
 TEST_F(BatchUse, CommandLineErrorsExitTwo) {

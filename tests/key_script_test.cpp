@@ -242,6 +242,34 @@ TEST(KeyScriptReading, RewindStartsAgainWhereTheReaderStarted) {
     EXPECT_EQ(reader.error(), "line 2: the burst opened here is not closed by \"]\"");
 }
 
+TEST(KeyScriptReading, AnOverLongWordIsReadNoFurtherThanItsMessageShowsIt) {
+    // A word longer than any token is unknown whatever follows: an endless
+    // one (a stream of NUL bytes) must end the reading at once.
+    std::string shown_nul_bytes;
+    for (int i = 0; i < 40; ++i) shown_nul_bytes += "\\x00";
+    struct Case {
+        std::string text;
+        std::size_t steps_before;  // the steps given before the error
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {std::string(100'000, '\0'), 0, "line 1: unknown token \"" + shown_nul_bytes + "...\""},
+        {"a\n" + std::string(100'000, 'F'), 1, "line 2: unknown token \"" + std::string(40, 'F') + "...\""},
+        {"\"a\"" + std::string(100'000, 'b'), 1,
+         "line 1: a string must be followed by a blank or a bracket, not \"" + std::string(40, 'b') + "...\""},
+    };
+    for (const Case& c : cases) {
+        auto input = std::make_unique<std::istringstream>(c.text);
+        std::istringstream& seen = *input;
+        KeyScriptReader reader(std::move(input), "key script");
+        const ReadSteps read = read_all(reader);
+        EXPECT_EQ(read.last, Outcome::error) << c.error;
+        EXPECT_EQ(read.keys.size(), c.steps_before) << c.error;
+        EXPECT_EQ(reader.error(), c.error);
+        EXPECT_LT(seen.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in), 50) << c.error;
+    }
+}
+
 // Gives its text, then fails as a disk that cannot be read.
 class FailingBuffer : public std::streambuf {
 public:
@@ -393,8 +421,8 @@ TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
 }
 
 TEST_F(ScriptedDelivery, ScriptThatTurnsOutBadEndsTheRunWithStatusTwo) {
-    // Unchecked scripts: the host checks the whole script before the run, so
-    // this is a script that changed under it.
+    // The script is read as the run goes: a bad token is found at the wait
+    // that reaches it, after the steps before it have been given.
     front_end_ = make_scripted_front_end(std::string("a\nFOO b"), {}, error_);
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(status_of_wait(), 2);
