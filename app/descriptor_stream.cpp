@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/stop_signals.h"
+
 namespace qx::app {
 
 DescriptorStream::DescriptorStream(int descriptor, bool owned)
@@ -24,7 +26,8 @@ DescriptorStream::Buffer::int_type DescriptorStream::Buffer::underflow() {
             setg(block_.data(), block_.data(), block_.data() + got);
             return traits_type::to_int_type(*gptr());
         }
-        if (got == 0) return traits_type::eof();
+        // A termination signal ends the script; the run then ends with it.
+        if (got == 0 || platform::stop_signals::pending() != 0) return traits_type::eof();
         if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read");
     }
 }

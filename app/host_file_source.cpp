@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/stop_signals.h"
+
 namespace qx::app {
 
 HostFileSource::~HostFileSource() {
@@ -16,7 +18,8 @@ HostFileSource::Result HostFileSource::read(std::span<std::uint8_t, filetools::k
     std::size_t got = 0;
     while (!ended_ && got < buffer.size()) {
         const ssize_t n = ::read(descriptor_, buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        // A termination signal ends the reading; the run then ends with it.
+        if (n < 0 && errno == EINTR && platform::stop_signals::pending() == 0) continue;
         if (n < 0) {
             ended_ = true;
             return {0, true};
