@@ -63,7 +63,8 @@ public:
 class BatchSave final : public run::BatchHost {
 public:
     BatchSave(std::optional<std::string> target, ServiceCalls& calls) : target_(std::move(target)), calls_(calls) {}
-    ~BatchSave() { drop_backup(); }
+    // A save that the run did not finish (a signal ended it) goes back.
+    ~BatchSave() { restore_save(); }
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
 
@@ -88,36 +89,25 @@ public:
             replacement_.reset();
             return written;
         }
-        target_existed_ = ::access(replacement_->final_path().c_str(), F_OK) == 0;
-        if (target_existed_) backup_ = link_aside(replacement_->final_path());
-        const std::string final_path = replacement_->final_path();
         if (counted_fault(FileService::rename) || !replacement_->rename_into_place()) {
             replacement_.reset();
-            drop_backup();
             return fail_save(std::strerror(EIO));
         }
-        installed_path_ = final_path;
-        const bool on_the_disk = !counted_fault(FileService::sync) && replacement_->flush_folder();
-        replacement_.reset();
-        if (!on_the_disk) {
+        if (counted_fault(FileService::sync) || !replacement_->flush_folder()) {
             restore_save();
             return fail_save(kNotOnTheDisk);
         }
+        // Held until the run ends, for restore_save().
         return true;
     }
 
     void restore_save() override {
-        if (!installed_path_) return;
-        if (backup_) {
-            if (::rename(backup_->c_str(), installed_path_->c_str()) == 0) backup_.reset();
-        } else if (!target_existed_) {
-            ::unlink(installed_path_->c_str());
-        }
-        installed_path_.reset();
+        if (replacement_) replacement_->undo_rename();
+        replacement_.reset();
     }
 
     bool finish_save() override {
-        drop_backup();
+        replacement_.reset();
         if (!target_ || *target_ != "-") return true;
         // Standard output gets the text without the Ctrl-Z fill.
         std::size_t length = sink_.bytes.size();
@@ -164,11 +154,6 @@ private:
         return true;
     }
 
-    void drop_backup() {
-        if (backup_) ::unlink(backup_->c_str());
-        backup_.reset();
-    }
-
     bool fail_save(const std::string& why) {
         say("qxinstal: --save " + *target_ + ": " + why);
         return false;
@@ -177,9 +162,6 @@ private:
     std::optional<std::string> target_;
     ServiceCalls& calls_;
     std::optional<FileReplacement> replacement_;
-    std::optional<std::string> installed_path_;  // the save's file, once it has replaced the target
-    std::optional<std::string> backup_;          // a second name of the target as it was
-    bool target_existed_ = false;
     MemorySink sink_;
 };
 

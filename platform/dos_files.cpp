@@ -57,6 +57,21 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Another open of the file a descriptor has open, with other access: the
+// copy of a file that a write-only handle writes is read through one, and the
+// copy is written through one, so that the handle still cannot read.
+std::optional<int> reopened(int descriptor, int access) {
+    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    const int other = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
+    if (other < 0) return std::nullopt;
+    return other;
+}
+
+bool is_write_only(int descriptor) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
+}
+
 int open_flags(HandleAccess access) {
     switch (access) {
     case HandleAccess::read: return O_RDONLY;
@@ -233,14 +248,31 @@ struct DosFiles::Impl {
             write.failed = true;
             return false;
         }
-        std::optional<FileReplacement> replacement = FileReplacement::begin(write.path, OldBytes::kept, *descriptor);
+        const bool write_only = is_write_only(*descriptor);
+        const std::optional<int> reader = write_only ? reopened(*descriptor, O_RDONLY) : std::nullopt;
+        if (write_only && !reader) {
+            write.failed = true;
+            return false;
+        }
+        std::optional<FileReplacement> replacement =
+            FileReplacement::begin(write.path, OldBytes::kept, reader.value_or(*descriptor));
+        if (reader) ::close(*reader);
         if (!replacement) {
             write.failed = true;
             return false;
         }
         if (replacement->way() != WriteWay::replace) return true;
         const off_t position = ::lseek(*descriptor, 0, SEEK_CUR);
-        const int copy = replacement->release_descriptor();
+        int copy = replacement->release_descriptor();
+        if (write_only) {
+            const std::optional<int> writer = reopened(copy, O_WRONLY);
+            ::close(copy);
+            if (!writer) {
+                write.failed = true;
+                return false;
+            }
+            copy = *writer;
+        }
         if (position > 0) ::lseek(copy, position, SEEK_SET);
         const std::optional<host_io::FileIdentity> file = host_io::identity_of(copy);
         table.swap_descriptor(slot, copy);
@@ -264,7 +296,10 @@ struct DosFiles::Impl {
         if (!replacement) return ok;
         if (!ok || stop_signals::pending() != 0) return false;
         if (injected_fault(FileService::rename, &name) || !replacement->rename_into_place(existing)) return false;
-        return !injected_fault(FileService::sync, &name) && replacement->flush_folder();
+        if (!injected_fault(FileService::sync, &name) && replacement->flush_folder()) return true;
+        // The new name is not known to be on the disk: the old file goes back.
+        replacement->undo_rename();
+        return false;
     }
 
     // Before a slot's descriptor is closed: what is to replace a file and was
@@ -666,6 +701,10 @@ LockResult DosFiles::lock(const Fcb& fcb) {
     if (!slot) return LockResult::failed;
     const std::optional<int> descriptor = impl_->table.descriptor_of_slot(*slot);
     if (!descriptor) return LockResult::failed;
+    // The file this run holds already (start-up may run more than once).
+    if (impl_->lock_descriptor >= 0 &&
+        host_io::identity_of(impl_->lock_descriptor) == host_io::identity_of(*descriptor))
+        return LockResult::locked;
     // A descriptor of its own keeps the lock when the FCB is closed.
     const int held = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
     if (held < 0) return LockResult::failed;

@@ -174,24 +174,33 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : way_(other.way_),
       descriptor_(std::exchange(other.descriptor_, -1)),
       final_path_(std::move(other.final_path_)),
-      temporary_path_(std::move(other.temporary_path_)),
-      held_slot_(std::exchange(other.held_slot_, -1)) {
-    other.temporary_path_.clear();
-}
+      temporary_path_(std::exchange(other.temporary_path_, {})),
+      held_slot_(std::exchange(other.held_slot_, -1)),
+      old_path_(std::exchange(other.old_path_, {})),
+      old_held_slot_(std::exchange(other.old_held_slot_, -1)),
+      renamed_(std::exchange(other.renamed_, false)),
+      had_old_file_(other.had_old_file_) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     if (this == &other) return *this;
     abandon();
+    forget_old_file();
     way_ = other.way_;
     descriptor_ = std::exchange(other.descriptor_, -1);
     final_path_ = std::move(other.final_path_);
-    temporary_path_ = std::move(other.temporary_path_);
-    other.temporary_path_.clear();
+    temporary_path_ = std::exchange(other.temporary_path_, {});
     held_slot_ = std::exchange(other.held_slot_, -1);
+    old_path_ = std::exchange(other.old_path_, {});
+    old_held_slot_ = std::exchange(other.old_held_slot_, -1);
+    renamed_ = std::exchange(other.renamed_, false);
+    had_old_file_ = other.had_old_file_;
     return *this;
 }
 
-FileReplacement::~FileReplacement() { abandon(); }
+FileReplacement::~FileReplacement() {
+    abandon();
+    forget_old_file();
+}
 
 int FileReplacement::release_descriptor() { return std::exchange(descriptor_, -1); }
 
@@ -210,17 +219,48 @@ bool FileReplacement::rename_into_place(Existing existing) {
     }
     if (way_ != WriteWay::replace) return true;
     if (temporary_path_.empty()) return false;
-    const bool renamed =
-        existing == Existing::replaced
-            ? ::rename(temporary_path_.c_str(), final_path_.c_str()) == 0
-            : ::renameat2(AT_FDCWD, temporary_path_.c_str(), AT_FDCWD, final_path_.c_str(), RENAME_NOREPLACE) == 0 ||
-                  (errno == EINVAL && ::link(temporary_path_.c_str(), final_path_.c_str()) == 0);
+    struct stat info {};
+    had_old_file_ = ::lstat(final_path_.c_str(), &info) == 0;
+    if (existing == Existing::replaced && had_old_file_) {
+        if (std::optional<std::string> kept = link_aside(final_path_)) {
+            old_path_ = std::move(*kept);
+            old_held_slot_ = stop_signals::hold_temporary(old_path_.c_str());
+        }
+    }
+    bool renamed = false;
+    if (existing == Existing::replaced) {
+        renamed = ::rename(temporary_path_.c_str(), final_path_.c_str()) == 0;
+    } else if (::renameat2(AT_FDCWD, temporary_path_.c_str(), AT_FDCWD, final_path_.c_str(), RENAME_NOREPLACE) == 0) {
+        renamed = true;
+    } else if ((errno == EINVAL || errno == ENOSYS) && ::link(temporary_path_.c_str(), final_path_.c_str()) == 0) {
+        // A file system without RENAME_NOREPLACE: the link never replaces
+        // anything, and the temporary name then goes as a rename's would.
+        ::unlink(temporary_path_.c_str());
+        renamed = true;
+    }
     if (!renamed) {
         abandon();
+        forget_old_file();
         return false;
     }
     forget_temporary();
+    renamed_ = true;
     return true;
+}
+
+bool FileReplacement::undo_rename() {
+    if (!renamed_) return false;
+    renamed_ = false;
+    if (!old_path_.empty()) {
+        if (::rename(old_path_.c_str(), final_path_.c_str()) != 0) return false;
+        old_path_.clear();
+        stop_signals::release_temporary(old_held_slot_);
+        old_held_slot_ = -1;
+        return true;
+    }
+    // No second name of the old file: only a new file, where there was none,
+    // can be taken back.
+    return !had_old_file_ && ::unlink(final_path_.c_str()) == 0;
 }
 
 bool FileReplacement::flush_folder() {
@@ -237,6 +277,13 @@ void FileReplacement::abandon() {
     descriptor_ = -1;
     if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
     forget_temporary();
+}
+
+void FileReplacement::forget_old_file() {
+    if (!old_path_.empty()) ::unlink(old_path_.c_str());
+    old_path_.clear();
+    stop_signals::release_temporary(old_held_slot_);
+    old_held_slot_ = -1;
 }
 
 void FileReplacement::forget_temporary() {

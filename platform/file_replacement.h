@@ -41,7 +41,8 @@ public:
     FileReplacement& operator=(FileReplacement&& other) noexcept;
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
-    // What was not put in place is abandoned.
+    // What was not put in place is abandoned; what was stays, and the old
+    // file's second name goes.
     ~FileReplacement();
 
     WriteWay way() const { return way_; }
@@ -56,25 +57,36 @@ public:
     bool flush();
     // Renames the temporary file over the final name; for the other ways
     // there is nothing to do. Closes the descriptor if it is still held. On
-    // failure the temporary file is deleted and the old file stays.
+    // failure the temporary file is deleted and the old file stays. The old
+    // file is kept under a second name (where the host allows links) until
+    // the replacement ends, so that undo_rename() can put it back.
     // With Existing::kept the rename fails when a file of the final name has
     // appeared meanwhile (a file created only under a free name).
     enum class Existing : bool { replaced, kept };
     bool rename_into_place(Existing existing = Existing::replaced);
     // Flushes the final name's folder, after the rename.
     bool flush_folder();
+    // After the rename, when what was to follow it failed: the old file goes
+    // back under its name (or, where there was none, the new one goes).
+    // False when the host refuses; the new file then keeps the name.
+    bool undo_rename();
     // Deletes the temporary file (nothing else) and closes the descriptor.
     void abandon();
 
 private:
     FileReplacement() = default;
     void forget_temporary();
+    void forget_old_file();
 
     WriteWay way_ = WriteWay::replace;
     int descriptor_ = -1;
     std::string final_path_;
     std::string temporary_path_;  // empty once renamed or deleted
     int held_slot_ = -1;          // its slot among the names a second signal deletes
+    std::string old_path_;        // a second name of the old file, during the rename
+    int old_held_slot_ = -1;
+    bool renamed_ = false;
+    bool had_old_file_ = false;  // when not, undoing the rename deletes the new file
 };
 
 // Gives the file `existing` the second name `backup` too, in place of any

@@ -52,8 +52,10 @@ public:
         bool written = false;
         if (!replacement_) {
             written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+        } else if (counted_fault(FileService::write)) {
+            errno = ENOSPC;  // an injected write is a full disk
         } else {
-            written = !counted_fault(FileService::write) && write_all(replacement_->descriptor(), text);
+            written = write_all(replacement_->descriptor(), text);
         }
         if (!written) {
             report_failure();
@@ -69,9 +71,14 @@ public:
         if (!open_) return true;
         open_ = false;
         if (!replacement_) return true;
-        const bool closed = !counted_fault(FileService::sync) && replacement_->flush() &&
-                            !counted_fault(FileService::rename) && replacement_->rename_into_place() &&
-                            !counted_fault(FileService::sync) && replacement_->flush_folder();
+        bool closed = step(FileService::sync) && replacement_->flush() && step(FileService::rename) &&
+                      replacement_->rename_into_place();
+        if (closed && !(step(FileService::sync) && replacement_->flush_folder())) {
+            const int error = errno;
+            replacement_->undo_rename();
+            errno = error;
+            closed = false;
+        }
         replacement_.reset();
         if (!closed) report_failure();
         return closed;
@@ -85,6 +92,12 @@ private:
     static std::string file_name_of(const std::string& path) {
         const std::size_t slash = path.rfind('/');
         return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    // A step of giving the file its name; an injected failure is an I/O error.
+    bool step(FileService service) {
+        if (!counted_fault(service)) return true;
+        errno = EIO;
+        return false;
     }
     bool counted_fault(FileService service) {
         return (calls_ != nullptr ? *calls_ : own_calls_).fails_host_file(service, file_name_of(path_));

@@ -120,19 +120,31 @@ TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
         {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=write=3", "Disk error"},
         {{"--apply", "-", "--output", "COPY", "QX"}, "ulimit -f 16;", "Disk error"},
         {{"--apply", "-", "--save", "s.pat", "QX"}, "ulimit -f 4;", "--save s.pat"},
-        // The flush to the disk fails as a write does: the staged save's
-        // flush is the first, the program file's the second.
+        // The flush to the disk fails as a write does. The save file counts
+        // under its own name: its staged flush is its first, the flush of
+        // its folder after the rename its second (the save then goes back).
+        // The program file's flush is the first of the DOS services, the
+        // flush of its folder after its rename the second (the old file
+        // then goes back, and so does the save).
         {{"--apply", "-", "QX"}, "QXINSTAL_FAULTS=sync=1", "Disk error"},
+        {{"--apply", "-", "QX"}, "QXINSTAL_FAULTS=sync=2", "Disk error"},
         {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=sync@COPY.EXE=1", "Disk error"},
-        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=1", "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--output", "COPY", "QX"}, "QXINSTAL_FAULTS=sync@COPY.EXE=2", "Disk error"},
+        {{"--apply", "-", "--save", "s.pat", "QX"},
+         "QXINSTAL_FAULTS=sync@S.PAT=1",
+         "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=1", "Disk error"},
         {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=2", "Disk error"},
         {{"--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync@S.PAT=1", "--save s.pat: it could not be flushed"},
-        // The third is the flush of the save's folder after its rename: the
-        // program file, or its copy, is taken back.
-        {{"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=3", "--save s.pat: it could not be flushed"},
-        {{"--apply", "-", "--save", "s.pat", "--output", "COPY", "QX"},
-         "QXINSTAL_FAULTS=sync=3",
+        {{"--apply", "-", "--save", "s.pat", "QX"},
+         "QXINSTAL_FAULTS=sync@S.PAT=2",
          "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--save", "s.pat", "--output", "COPY", "QX"},
+         "QXINSTAL_FAULTS=sync@S.PAT=2",
+         "--save s.pat: it could not be flushed"},
+        {{"--apply", "-", "--save", "s.pat", "--output", "COPY", "QX"},
+         "QXINSTAL_FAULTS=rename@COPY.EXE=1",
+         "Disk error"},
     };
     for (const Case& c : cases) {
         const BatchRun r = run(c.words, c.prefix, "HITE=18\r\n");
@@ -177,9 +189,11 @@ TEST_F(BatchUse, SaveWritesWhatTheMenusWrite) {
 TEST_F(BatchUse, ASaveThatCannotReachTheDiskLeavesTheOldSaveInPlace) {
     const Bytes before = file("QX.EXE");
     put("s.pat", "old settings");
-    const BatchRun r = run({"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=3", "HITE=18\r\n");
+    const BatchRun r = run({"--apply", "-", "--save", "s.pat", "QX"}, "QXINSTAL_FAULTS=sync=2", "HITE=18\r\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.errors.find("--save s.pat: it could not be flushed to the disk\n"), std::string::npos) << r.errors;
+    // The program file's name could not be confirmed on the disk: it goes
+    // back, and so does the save that took its place before.
+    EXPECT_NE(r.errors.find("Disk error"), std::string::npos) << r.errors;
     EXPECT_EQ(text(file("s.pat")), "old settings");
     EXPECT_EQ(file("QX.EXE"), before);
     EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "s.pat"})) << "no staged file or second name left";

@@ -156,6 +156,8 @@ TEST_P(ConfigSysFault, NeverWritesAfterAFailure) {
     ASSERT_TRUE(o.returned()) << o.screen;
     EXPECT_TRUE(o.shows(*c.message)) << o.screen;
     EXPECT_EQ(config(), c.after);
+    // No temporary file is left beside it.
+    EXPECT_EQ(listing(drive_c), c.after ? std::vector<std::string>{"CONFIG.SYS"} : std::vector<std::string>{});
 }
 
 const FaultCase kFaultCases[] = {
@@ -165,16 +167,20 @@ const FaultCase kFaultCases[] = {
     {"Create", "create=1", std::nullopt, std::nullopt, &kNotChecked},
     {"Read", "read=1", "FILES=8\r\n", "FILES=8\r\n", &kNotChecked},
     {"WriteOfTheUpdate", "write=1", "FILES=8\r\n", "FILES=8\r\n", &kNotChecked},
-    // The new file stays, empty: the failing write wrote nothing into it.
-    {"WriteOfANewFile", "write=1", std::nullopt, "", &kNotChecked},
-    // The update was written; only the close failed.
-    {"CloseAfterTheUpdate", "close=1", "FILES=8\r\n", "FILES=20\r\n\x1A", &kNotChecked},
+    // A new file takes its name only at a close after writes that all went well.
+    {"WriteOfANewFile", "write=1", std::nullopt, std::nullopt, &kNotChecked},
+    // The update was written, but the close failed: the old file stays.
+    {"CloseAfterTheUpdate", "close=1", "FILES=8\r\n", "FILES=8\r\n", &kNotChecked},
     {"CloseOfACorrectFile", "close=1", "FILES=20\r\n", "FILES=20\r\n", &kNotChecked},
-    {"CloseOfANewFile", "close=1", std::nullopt, "FILES=20\r\n\x1A", &kNotChecked},
+    {"CloseOfANewFile", "close=1", std::nullopt, std::nullopt, &kNotChecked},
     // Written is not yet on the disk: a flush that fails is a failed write.
-    {"FlushOfTheUpdate", "sync=1", "FILES=8\r\n", "FILES=20\r\n\x1A", &kNotChecked},
-    {"FlushOfANewFile", "sync@CONFIG.SYS=1", std::nullopt, "FILES=20\r\n\x1A", &kNotChecked},
+    {"FlushOfTheUpdate", "sync=1", "FILES=8\r\n", "FILES=8\r\n", &kNotChecked},
+    {"FlushOfANewFile", "sync@CONFIG.SYS=1", std::nullopt, std::nullopt, &kNotChecked},
     {"FlushOfAnotherFile", "sync@OTHER.SYS=1", "FILES=8\r\n", "FILES=20\r\n\x1A", &kChanged},
+    // The close renames the written copy over the name; when that fails, the
+    // copy goes and the old file (or none) stays.
+    {"RenameOfTheUpdate", "rename@CONFIG.SYS=1", "FILES=8\r\n", "FILES=8\r\n", &kNotChecked},
+    {"RenameOfANewFile", "rename=1", std::nullopt, std::nullopt, &kNotChecked},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigSysFault, ::testing::ValuesIn(kFaultCases),

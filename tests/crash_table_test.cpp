@@ -263,7 +263,11 @@ protected:
                         tally.failures += label + ":" + wrong + "\n";
                     }
                     if (!crash) {
-                        if (!r.exited(1)) tally.failures += label + ": ended with " + r.describe() + "\n";
+                        // A trace that cannot be written is a failure of the
+                        // host's side of the run, as a key script that cannot
+                        // be read is: status 2. Any other failed write is 1.
+                        const int failed = path.faults_on.empty() ? 1 : 2;
+                        if (!r.exited(failed)) tally.failures += label + ": ended with " + r.describe() + "\n";
                         if ((path.keys.empty() || !path.faults_on.empty()) && r.errors.empty())
                             tally.failures += label + ": no message\n";
                     }

@@ -88,6 +88,16 @@ std::set<std::string> listing(const fs::path& folder) {
     return names;
 }
 
+// The temporary files that replacements write beside their final names.
+std::vector<fs::path> temporaries(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".qxinstal-") && name.ends_with(".tmp")) found.push_back(entry.path());
+    }
+    return found;
+}
+
 // The contents of the file that an open FCB reads, record by record.
 std::string read_through(DosFiles& files, Fcb& block) {
     std::string text;
@@ -223,9 +233,10 @@ TEST_F(DosFilesTest, ALongRunOfWritesReadsBackExactly) {
     }
     EXPECT_EQ(out.file_size, kLongRun * kRecordSize);
     Fcb probe = fcb("RUN.DAT");
-    ASSERT_TRUE(files.file_size(probe)) << "counts what is still buffered";
-    EXPECT_EQ(probe.random_record, kLongRun);
+    EXPECT_FALSE(files.file_size(probe)) << "no file has the name before the close";
     ASSERT_TRUE(files.close(out));
+    ASSERT_TRUE(files.file_size(probe));
+    EXPECT_EQ(probe.random_record, kLongRun);
     EXPECT_EQ(contents(c("RUN.DAT")), numbered_records(0, kLongRun));
 
     Fcb in = fcb("RUN.DAT");
@@ -352,15 +363,18 @@ TEST_F(DosFilesTest, ACopyBetweenTwoOpenFiles) {
         to.random_record = number;
         ASSERT_TRUE(files.random_write(to, record)) << number;
     }
+    EXPECT_EQ(to.file_size, kLongRun * kRecordSize);
     Fcb probe = fcb("TO.DAT");
-    ASSERT_TRUE(files.file_size(probe));
-    EXPECT_EQ(probe.random_record, kLongRun);
+    EXPECT_FALSE(files.file_size(probe)) << "the copy takes its name at the close";
     ASSERT_TRUE(files.close(from));
     ASSERT_TRUE(files.close(to));
+    ASSERT_TRUE(files.file_size(probe));
+    EXPECT_EQ(probe.random_record, kLongRun);
     EXPECT_EQ(contents(c("TO.DAT")), contents(c("FROM.DAT")));
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"FROM.DAT", "TO.DAT"}));
 }
 
-TEST_F(DosFilesTest, SlotsOpenOnOneFileSeeEachOthersRecords) {
+TEST_F(DosFilesTest, SlotsOpenOnOneFileSeeTheOldFileUntilTheWriterCloses) {
     put(c("SHARED.DAT"), numbered_records(0, 4));
     DosFiles files(drives(), {});
     Fcb first = fcb("SHARED.DAT");
@@ -374,36 +388,52 @@ TEST_F(DosFilesTest, SlotsOpenOnOneFileSeeEachOthersRecords) {
     for (first.random_record = 1; first.random_record < 6; ++first.random_record) {
         ASSERT_TRUE(files.random_write(first, filled('1')));
     }
-    for (second.random_record = 1; second.random_record < 6; ++second.random_record) {
-        ASSERT_EQ(files.random_read(second, record), RecordReadResult::ok) << second.random_record;
-        EXPECT_EQ(record, filled('1')) << second.random_record;
+    // The writer reads its own records, the old ones around them included.
+    for (first.random_record = 0; first.random_record < 6; ++first.random_record) {
+        ASSERT_EQ(files.random_read(first, record), RecordReadResult::ok) << first.random_record;
+        EXPECT_EQ(record, first.random_record == 0 ? numbered(0) : filled('1')) << first.random_record;
     }
-    second.random_record = 2;
-    ASSERT_TRUE(files.random_write(second, filled('2')));
-    first.random_record = 2;
-    ASSERT_EQ(files.random_read(first, record), RecordReadResult::ok);
-    EXPECT_EQ(record, filled('2'));
+    first.random_record = 6;
+    EXPECT_EQ(files.random_read(first, record), RecordReadResult::end_of_file);
 
-    // A handle sees the FCBs' records, and they see the handle's.
-    first.random_record = 0;
-    ASSERT_TRUE(files.random_write(first, filled('0')));
-    const std::optional<FileHandle> handle = files.handle_open("SHARED.DAT", HandleAccess::read_write);
+    // The other FCB, a handle and a new FCB still see the old file.
+    for (second.random_record = 0; second.random_record < 4; ++second.random_record) {
+        ASSERT_EQ(files.random_read(second, record), RecordReadResult::ok) << second.random_record;
+        EXPECT_EQ(record, numbered(second.random_record)) << second.random_record;
+    }
+    EXPECT_EQ(files.random_read(second, record), RecordReadResult::end_of_file);
+    const std::optional<FileHandle> handle = files.handle_open("SHARED.DAT", HandleAccess::read);
     ASSERT_TRUE(handle);
-    EXPECT_EQ(files.handle_seek(*handle, 0, SeekOrigin::end), 6u * kRecordSize);
+    EXPECT_EQ(files.handle_seek(*handle, 0, SeekOrigin::end), 4u * kRecordSize);
     std::array<std::uint8_t, 2 * kRecordSize> bytes{};
     ASSERT_TRUE(files.handle_seek(*handle, 0, SeekOrigin::start));
     ASSERT_EQ(files.handle_read(*handle, bytes), bytes.size());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), as_text(filled('0')) + as_text(filled('1')));
-    ASSERT_TRUE(files.handle_write(*handle, bytes_of("handle")));
-    second.random_record = 2;
-    ASSERT_EQ(files.random_read(second, record), RecordReadResult::ok);
-    EXPECT_EQ(as_text(record), "handle" + as_text(filled('2')).substr(6));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), numbered_records(0, 2));
     EXPECT_TRUE(files.handle_close(*handle));
+    Fcb third = fcb("SHARED.DAT");
+    ASSERT_TRUE(files.open(third));
+    EXPECT_EQ(third.file_size, 4u * kRecordSize);
+    EXPECT_EQ(read_through(files, third), numbered_records(0, 4));
+    EXPECT_TRUE(files.close(third));
+    Fcb probe = fcb("SHARED.DAT");
+    ASSERT_TRUE(files.file_size(probe));
+    EXPECT_EQ(probe.random_record, 4u);
+    EXPECT_EQ(contents(c("SHARED.DAT")), numbered_records(0, 4));
+
+    // The writer's close puts its records under the name, for every open after it.
     EXPECT_TRUE(files.close(first));
-    EXPECT_TRUE(files.close(second));
+    const std::string written = as_text(numbered(0)) + std::string(5 * kRecordSize, '1');
+    EXPECT_EQ(contents(c("SHARED.DAT")), written);
+    Fcb after = fcb("SHARED.DAT");
+    ASSERT_TRUE(files.open(after));
+    EXPECT_EQ(read_through(files, after), written);
+    EXPECT_TRUE(files.close(after));
+    EXPECT_TRUE(files.close(second)) << "it wrote nothing: nothing to replace";
+    EXPECT_EQ(contents(c("SHARED.DAT")), written);
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"SHARED.DAT"});
 }
 
-TEST_F(DosFilesTest, CreateEmptiesAFileOtherSlotsStillBuffer) {
+TEST_F(DosFilesTest, CreateLeavesTheOldFileToOtherSlotsUntilItsClose) {
     put(c("AGAIN.DAT"), numbered_records(0, 20));
     DosFiles files(drives(), {});
     Fcb old_one = fcb("AGAIN.DAT");
@@ -412,28 +442,79 @@ TEST_F(DosFilesTest, CreateEmptiesAFileOtherSlotsStillBuffer) {
     old_one.random_record = 0;
     ASSERT_EQ(files.random_read(old_one, record), RecordReadResult::ok);
     old_one.random_record = 25;
-    ASSERT_TRUE(files.random_write(old_one, filled('o')));  // written behind
+    ASSERT_TRUE(files.random_write(old_one, filled('o')));  // written behind, in its own copy
 
     Fcb new_one = fcb("AGAIN.DAT");
     ASSERT_TRUE(files.create(new_one));
-    EXPECT_EQ(new_one.file_size, 0u) << "the old record does not come back";
+    EXPECT_EQ(new_one.file_size, 0u) << "the new file starts empty";
+    new_one.random_record = 0;
+    EXPECT_EQ(files.random_read(new_one, record), RecordReadResult::end_of_file);
     old_one.random_record = 3;
-    EXPECT_EQ(files.random_read(old_one, record), RecordReadResult::end_of_file) << "nor the old read-ahead";
+    ASSERT_EQ(files.random_read(old_one, record), RecordReadResult::ok) << "the create took nothing from it";
+    EXPECT_EQ(record, numbered(3));
+    old_one.random_record = 25;
+    ASSERT_EQ(files.random_read(old_one, record), RecordReadResult::ok);
+    EXPECT_EQ(record, filled('o'));
+    EXPECT_EQ(contents(c("AGAIN.DAT")), numbered_records(0, 20)) << "nor from the file under the name";
+    Fcb reader = fcb("AGAIN.DAT");
+    ASSERT_TRUE(files.open(reader));
+    EXPECT_EQ(reader.file_size, 20u * kRecordSize);
+    EXPECT_TRUE(files.close(reader));
+
+    // Each close puts its file under the name; the last one stays.
     EXPECT_TRUE(files.close(old_one));
+    EXPECT_EQ(contents(c("AGAIN.DAT")),
+              numbered_records(0, 20) + std::string(5 * kRecordSize, '\0') + as_text(filled('o')));
     EXPECT_TRUE(files.close(new_one));
     EXPECT_EQ(fs::file_size(c("AGAIN.DAT")), 0u);
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"AGAIN.DAT"});
 }
 
-TEST_F(DosFilesTest, AFileLeftOpenGetsItsRecordsAtTheEnd) {
-    {
-        DosFiles files(drives(), {});
-        Fcb block = fcb("LEFT.DAT");
-        ASSERT_TRUE(files.create(block));
-        for (block.random_record = 0; block.random_record < 3; ++block.random_record) {
-            ASSERT_TRUE(files.random_write(block, numbered(block.random_record)));
+TEST_F(DosFilesTest, AFileLeftOpenIsWrittenOnlyWhereItIsWrittenInPlace) {
+    // What the run leaves open when it ends: a new file never takes its name
+    // and an old one stays as it was, unless it is written in place (a file
+    // with a second hard link), which gets its records at the end.
+    struct Case {
+        const char* what;
+        bool old_file;
+        bool linked;
+        bool create;
+        std::optional<std::string> after;  // LEFT.DAT's contents; nullopt: no such file
+    };
+    const std::string old = numbered_records(10, 5);
+    const std::vector<Case> cases{
+        {"a new name created", false, false, true, std::nullopt},
+        {"an old file created anew", true, false, true, old},
+        {"an old file opened and written", true, false, false, old},
+        {"a hard-linked file created anew", true, true, true, numbered_records(0, 3)},
+        {"a hard-linked file opened and written", true, true, false, numbered_records(0, 3) + old.substr(384)},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        fs::remove_all(c_folder());
+        fs::create_directory(c_folder());
+        if (entry.old_file) put(c("LEFT.DAT"), old);
+        if (entry.linked) fs::create_hard_link(c("LEFT.DAT"), root_ / "link.dat");
+        {
+            DosFiles files(drives(), {});
+            Fcb block = fcb("LEFT.DAT");
+            ASSERT_TRUE(entry.create ? files.create(block) : files.open(block));
+            for (block.random_record = 0; block.random_record < 3; ++block.random_record) {
+                ASSERT_TRUE(files.random_write(block, numbered(block.random_record)));
+            }
         }
+        EXPECT_TRUE(temporaries(c_folder()).empty()) << "the abandoned copy is deleted";
+        if (entry.after) {
+            EXPECT_EQ(listing(c_folder()), std::set<std::string>{"LEFT.DAT"});
+            EXPECT_EQ(contents(c("LEFT.DAT")), *entry.after);
+        } else {
+            EXPECT_TRUE(listing(c_folder()).empty());
+        }
+        if (entry.linked) {
+            EXPECT_EQ(contents(root_ / "link.dat"), contents(c("LEFT.DAT"))) << "one file, two names";
+        }
+        fs::remove(root_ / "link.dat");
     }
-    EXPECT_EQ(contents(c("LEFT.DAT")), numbered_records(0, 3));
 }
 
 // --- names -----------------------------------------------------------------
@@ -490,19 +571,32 @@ TEST_F(DosFilesTest, UpperCaseHostNameWinsOverItsLowerCaseTwin) {
     EXPECT_EQ(read_through(files, readme), "upper");
 }
 
-TEST_F(DosFilesTest, CreateEmptiesTheDesignatedFileUnderItsOwnName) {
+TEST_F(DosFilesTest, CreateReplacesTheDesignatedFileUnderItsOwnName) {
     put(c("notes.txt"), std::string(300, 'n'));
     DosFiles files(drives(), {});
     Fcb block = fcb("NOTES.TXT");
     ASSERT_TRUE(files.create(block));
     EXPECT_EQ(block.file_size, 0u);
+    block.random_record = 0;
+    ASSERT_TRUE(files.random_write(block, filled('w')));
+    // Until the close the new bytes are in a temporary file, no DOS name.
+    EXPECT_EQ(contents(c("notes.txt")), std::string(300, 'n'));
+    EXPECT_EQ(temporaries(c_folder()).size(), 1u);
+    EXPECT_EQ(listing(c_folder()).size(), 2u);
+    FcbFileName found;
+    ASSERT_TRUE(files.search_first(fcb("????????.???"), found));
+    EXPECT_EQ(found, fcb_name("NOTES.TXT"));
     ASSERT_TRUE(files.close(block));
     EXPECT_EQ(listing(c_folder()), std::set<std::string>{"notes.txt"});
-    EXPECT_EQ(fs::file_size(c("notes.txt")), 0u);
+    EXPECT_EQ(contents(c("notes.txt")), as_text(filled('w')));
 
     Fcb fresh = fcb("fresh.doc");  // lower-case FCB bytes still make an upper-case name
     ASSERT_TRUE(files.create(fresh));
+    Fcb probe = fcb("FRESH.DOC");
+    EXPECT_FALSE(files.open(probe)) << "no file has the name before the close";
+    ASSERT_TRUE(files.close(fresh));
     EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"notes.txt", "FRESH.DOC"}));
+    EXPECT_EQ(fs::file_size(c("FRESH.DOC")), 0u);
 }
 
 TEST_F(DosFilesTest, OnlyRegularFilesWithDosNamesAreVisible) {
@@ -641,6 +735,169 @@ TEST_F(DosFilesTest, CreateNeverFollowsADanglingSymlinkOutOfTheFolder) {
     EXPECT_FALSE(files.create(block));
     EXPECT_FALSE(files.handle_create("C:\\OUT.TXT"));
     EXPECT_FALSE(fs::exists(root_ / "escaped"));
+}
+
+// --- files written whole ---------------------------------------------------
+
+TEST_F(DosFilesTest, AReplacementKeepsTheOldFilesPermissionBits) {
+    // Each way of writing a file anew: a create, an FCB opened and written,
+    // a handle opened and written, a handle created.
+    const std::vector<std::pair<const char*, std::function<bool(DosFiles&)>>> writers{
+        {"create",
+         [](DosFiles& files) {
+             Fcb block = fcb("MODE.DAT");
+             block.random_record = 0;
+             return files.create(block) && files.random_write(block, filled('n')) && files.close(block);
+         }},
+        {"open",
+         [](DosFiles& files) {
+             Fcb block = fcb("MODE.DAT");
+             block.random_record = 0;
+             return files.open(block) && files.random_write(block, filled('n')) && files.close(block);
+         }},
+        {"handle open",
+         [](DosFiles& files) {
+             const std::optional<FileHandle> handle = files.handle_open("MODE.DAT", HandleAccess::read_write);
+             return handle && files.handle_write(*handle, bytes_of("new")) && files.handle_close(*handle);
+         }},
+        {"handle create",
+         [](DosFiles& files) {
+             const std::optional<FileHandle> handle = files.handle_create("MODE.DAT");
+             return handle && files.handle_write(*handle, bytes_of("new")) && files.handle_close(*handle);
+         }},
+    };
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::set_gid}) {
+        for (const auto& [what, write] : writers) {
+            SCOPED_TRACE(what);
+            put(c("MODE.DAT"), "old");
+            fs::permissions(c("MODE.DAT"), mode);
+            struct stat before {};
+            ASSERT_EQ(::stat(c("MODE.DAT").c_str(), &before), 0);
+            DosFiles files(drives(), {});
+            ASSERT_TRUE(write(files));
+            struct stat after {};
+            ASSERT_EQ(::stat(c("MODE.DAT").c_str(), &after), 0);
+            EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the name";
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_NE(contents(c("MODE.DAT")), "old");
+            EXPECT_EQ(listing(c_folder()), std::set<std::string>{"MODE.DAT"});
+        }
+    }
+}
+
+TEST_F(DosFilesTest, ASymlinkIsFollowedItsTargetReplacedAndTheLinkKept) {
+    fs::create_directory(root_ / "elsewhere");
+    const fs::path target = root_ / "elsewhere" / "real.dat";
+    for (const bool relative : {false, true}) {
+        for (const bool create : {false, true}) {
+            SCOPED_TRACE(std::string(relative ? "relative" : "absolute") + (create ? " create" : " open"));
+            put(target, numbered_records(0, 4));
+            fs::remove(c("LINK.DAT"));
+            fs::create_symlink(relative ? fs::path("../elsewhere/real.dat") : target, c("LINK.DAT"));
+            struct stat before {};
+            ASSERT_EQ(::stat(target.c_str(), &before), 0);
+            DosFiles files(drives(), {});
+            Fcb block = fcb("LINK.DAT");
+            ASSERT_TRUE(create ? files.create(block) : files.open(block));
+            block.random_record = 1;
+            ASSERT_TRUE(files.random_write(block, filled('w')));
+            // The temporary file lies beside the target, not beside the link.
+            EXPECT_EQ(temporaries(root_ / "elsewhere").size(), 1u);
+            EXPECT_TRUE(temporaries(c_folder()).empty());
+            EXPECT_EQ(contents(target), numbered_records(0, 4));
+            ASSERT_TRUE(files.close(block));
+            EXPECT_TRUE(fs::is_symlink(c("LINK.DAT")));
+            EXPECT_EQ(fs::read_symlink(c("LINK.DAT")), relative ? fs::path("../elsewhere/real.dat") : target);
+            struct stat after {};
+            ASSERT_EQ(::stat(target.c_str(), &after), 0);
+            EXPECT_NE(after.st_ino, before.st_ino);
+            const std::string expected = create ? std::string(kRecordSize, '\0') + as_text(filled('w'))
+                                                : as_text(numbered(0)) + as_text(filled('w')) + numbered_records(2, 2);
+            EXPECT_EQ(contents(target), expected);
+            EXPECT_EQ(listing(root_ / "elsewhere"), std::set<std::string>{"real.dat"});
+            EXPECT_EQ(listing(c_folder()), std::set<std::string>{"LINK.DAT"});
+        }
+    }
+}
+
+TEST_F(DosFilesTest, AHardLinkedFileIsWrittenInPlace) {
+    // Replacing it would cut it off from its other names: the file itself
+    // is written, a create empties it, and every slot sees every record.
+    put(c("LINKED.DAT"), numbered_records(0, 4));
+    fs::create_hard_link(c("LINKED.DAT"), root_ / "other-name.dat");
+    struct stat before {};
+    ASSERT_EQ(::stat(c("LINKED.DAT").c_str(), &before), 0);
+    DosFiles files(drives(), {});
+    Fcb reader = fcb("LINKED.DAT");
+    ASSERT_TRUE(files.open(reader));
+    Fcb out = fcb("LINKED.DAT");
+    ASSERT_TRUE(files.create(out));
+    EXPECT_EQ(fs::file_size(c("LINKED.DAT")), 0u) << "emptied at once, as before";
+    for (out.random_record = 0; out.random_record < kLongRun; ++out.random_record) {
+        ASSERT_TRUE(files.random_write(out, numbered(out.random_record))) << out.random_record;
+    }
+    Fcb probe = fcb("LINKED.DAT");
+    ASSERT_TRUE(files.file_size(probe)) << "counts what is still buffered";
+    EXPECT_EQ(probe.random_record, kLongRun);
+    Record record{};
+    reader.random_record = kLongRun - 1;
+    ASSERT_EQ(files.random_read(reader, record), RecordReadResult::ok) << "another slot sees the records";
+    EXPECT_EQ(record, numbered(kLongRun - 1));
+    EXPECT_TRUE(temporaries(c_folder()).empty());
+    ASSERT_TRUE(files.close(out));
+    ASSERT_TRUE(files.close(reader));
+    struct stat after {};
+    ASSERT_EQ(::stat(c("LINKED.DAT").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(contents(root_ / "other-name.dat"), numbered_records(0, kLongRun));
+
+    // A handle opened and written goes in place as well.
+    const std::optional<FileHandle> handle = files.handle_open("LINKED.DAT", HandleAccess::read_write);
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(files.handle_write(*handle, bytes_of("in place")));
+    EXPECT_EQ(contents(root_ / "other-name.dat").substr(0, 8), "in place") << "before the close";
+    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"LINKED.DAT"});
+}
+
+TEST_F(DosFilesTest, DiscardDropsWhatTheSlotWrote) {
+    put(c("OLD.DAT"), numbered_records(0, 3));
+    DosFiles files(drives(), {});
+    Fcb created = fcb("OLD.DAT");
+    ASSERT_TRUE(files.create(created));
+    created.random_record = 0;
+    ASSERT_TRUE(files.random_write(created, filled('c')));
+    EXPECT_TRUE(files.discard(created));
+    EXPECT_FALSE(files.discard(created)) << "no longer open";
+    EXPECT_FALSE(files.close(created));
+
+    Fcb opened = fcb("OLD.DAT");
+    ASSERT_TRUE(files.open(opened));
+    opened.random_record = 1;
+    ASSERT_TRUE(files.random_write(opened, filled('o')));
+    EXPECT_TRUE(files.discard(opened));
+
+    Fcb fresh = fcb("NEW.DAT");
+    ASSERT_TRUE(files.create(fresh));
+    EXPECT_TRUE(files.discard(fresh));
+
+    const std::optional<FileHandle> handle = files.handle_open("OLD.DAT", HandleAccess::read_write);
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(files.handle_write(*handle, bytes_of("h")));
+    EXPECT_TRUE(files.handle_discard(*handle));
+    EXPECT_FALSE(files.handle_discard(*handle));
+    const std::optional<FileHandle> created_handle = files.handle_create("H.DAT");
+    ASSERT_TRUE(created_handle);
+    ASSERT_TRUE(files.handle_write(*created_handle, bytes_of("h")));
+    EXPECT_TRUE(files.handle_discard(*created_handle));
+
+    EXPECT_EQ(contents(c("OLD.DAT")), numbered_records(0, 3));
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"OLD.DAT"});
 }
 
 // --- drives ----------------------------------------------------------------
@@ -870,6 +1127,13 @@ TEST_F(DosFilesTest, HandleCreateAndAccessModes) {
     EXPECT_NE(*reader, *writer);
     EXPECT_FALSE(files.handle_read(*writer, buffer));
     EXPECT_EQ(files.handle_read(*reader, buffer), 11u);
+    // A write-only handle writes into a copy of the old bytes, and still reads nothing.
+    ASSERT_EQ(files.handle_seek(*writer, 6, SeekOrigin::start), 6u);
+    EXPECT_TRUE(files.handle_write(*writer, bytes_of("30")));
+    EXPECT_FALSE(files.handle_read(*writer, buffer));
+    EXPECT_TRUE(files.handle_close(*writer));
+    EXPECT_FALSE(files.handle_close(*reader)) << "a write through it failed";
+    EXPECT_EQ(contents(c("CONFIG.SYS")), "FILES=30\r\n\x1A");
 
     for (const FileHandle bogus : {-1, 0, 4, 13, 1000}) {
         EXPECT_FALSE(files.handle_read(bogus, buffer)) << bogus;
@@ -951,6 +1215,7 @@ FaultPlan plan(std::string_view text) {
 }
 
 TEST_F(DosFilesTest, InjectedWriteFaultIsAFullDiskFromTheNthWriteOn) {
+    put(c("OUT.DAT"), "old");
     DosFiles files(drives(), plan("write=3"));
     Fcb block = fcb("OUT.DAT");
     ASSERT_TRUE(files.create(block));
@@ -964,26 +1229,42 @@ TEST_F(DosFilesTest, InjectedWriteFaultIsAFullDiskFromTheNthWriteOn) {
     EXPECT_FALSE(files.handle_write(*handle, bytes_of("more")));
     block.random_record = 0;
     EXPECT_FALSE(files.random_write(block, filled('5')));
-    EXPECT_TRUE(files.close(block));
-    EXPECT_TRUE(files.handle_close(*handle));
-    EXPECT_EQ(contents(c("OUT.DAT")), std::string(128, '1'));
-    EXPECT_EQ(contents(c("H.TXT")), "handle");
+    // A file whose write failed takes nothing at its close, which fails; a
+    // file that writes nothing more is no victim of the full disk.
+    const std::optional<FileHandle> empty = files.handle_create("C:\\EMPTY.TXT");
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(files.close(block));
+    EXPECT_FALSE(files.handle_close(*handle));
+    EXPECT_TRUE(files.handle_close(*empty));
+    EXPECT_EQ(contents(c("OUT.DAT")), "old");
+    EXPECT_EQ(listing(c_folder()), (std::set<std::string>{"OUT.DAT", "EMPTY.TXT"}));
+    EXPECT_EQ(fs::file_size(c("EMPTY.TXT")), 0u);
 }
 
 TEST_F(DosFilesTest, InjectedWriteFaultFailsAtItsCallPastAWholeBuffer) {
+    // A replacement is dropped whole; a file written in place (it has a
+    // second hard link) holds every record before the failing one.
     constexpr std::uint32_t kFailing = kLongRun - 100;
-    DosFiles files(drives(), plan("write=" + std::to_string(kFailing)));
-    Fcb block = fcb("OUT.DAT");
-    ASSERT_TRUE(files.create(block));
-    for (block.random_record = 0; block.random_record < kFailing - 1; ++block.random_record) {
-        ASSERT_TRUE(files.random_write(block, numbered(block.random_record))) << block.random_record;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "in place" : "replaced");
+        fs::remove_all(c_folder());
+        fs::create_directory(c_folder());
+        put(c("OUT.DAT"), "old");
+        if (linked) fs::create_hard_link(c("OUT.DAT"), c("link"));
+        DosFiles files(drives(), plan("write=" + std::to_string(kFailing)));
+        Fcb block = fcb("OUT.DAT");
+        ASSERT_TRUE(files.create(block));
+        for (block.random_record = 0; block.random_record < kFailing - 1; ++block.random_record) {
+            ASSERT_TRUE(files.random_write(block, numbered(block.random_record))) << block.random_record;
+        }
+        EXPECT_FALSE(files.random_write(block, numbered(block.random_record)));
+        ++block.random_record;
+        EXPECT_FALSE(files.random_write(block, numbered(block.random_record)));
+        EXPECT_EQ(block.file_size, (kFailing - 1) * kRecordSize);
+        EXPECT_FALSE(files.close(block));
+        EXPECT_EQ(contents(c("OUT.DAT")), linked ? numbered_records(0, kFailing - 1) : "old");
+        EXPECT_TRUE(temporaries(c_folder()).empty());
     }
-    EXPECT_FALSE(files.random_write(block, numbered(block.random_record)));
-    ++block.random_record;
-    EXPECT_FALSE(files.random_write(block, numbered(block.random_record)));
-    EXPECT_EQ(block.file_size, (kFailing - 1) * kRecordSize);
-    EXPECT_TRUE(files.close(block));
-    EXPECT_EQ(contents(c("OUT.DAT")), numbered_records(0, kFailing - 1));
 }
 
 TEST_F(DosFilesTest, InjectedOpenFaultCountsBothForms) {
@@ -1129,25 +1410,30 @@ TEST_F(DosFilesTest, AFaultOfOneFileCountsOnlyTheCallsOnThatFile) {
     Fcb b_again = fcb("B.TXT");
     EXPECT_FALSE(files.open(b_again)) << "B's second open";
     EXPECT_TRUE(files.close(a));
-    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_FALSE(files.handle_close(*handle)) << "its commit failed";
+    EXPECT_EQ(contents(c("A.TXT")), std::string(256, 'a'));
 }
 
 TEST_F(DosFilesTest, CommitWritesOutWhatIsBufferedAndReportsEarlierFailures) {
-    DosFiles files(drives(), plan("sync=3"));
+    DosFiles files(drives(), plan("sync=4"));
     Fcb block = fcb("OUT.DAT");
     ASSERT_TRUE(files.create(block));
     for (block.random_record = 0; block.random_record < 3; ++block.random_record)
         ASSERT_TRUE(files.random_write(block, numbered(block.random_record)));
     EXPECT_TRUE(files.commit(block));
-    EXPECT_EQ(contents(c("OUT.DAT")), numbered_records(0, 3)) << "on the host before the close";
+    const std::vector<fs::path> pending = temporaries(c_folder());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(contents(pending[0]), numbered_records(0, 3)) << "on the host before the close";
     const std::optional<FileHandle> handle = files.handle_create("C:\\H.TXT");
     ASSERT_TRUE(handle);
     EXPECT_TRUE(files.handle_write(*handle, bytes_of("h")));
     EXPECT_TRUE(files.handle_commit(*handle));
-    EXPECT_FALSE(files.commit(block)) << "the third sync";
+    EXPECT_TRUE(files.handle_close(*handle)) << "its folder's flush after the rename is the third sync";
+    EXPECT_EQ(contents(c("H.TXT")), "h");
+    EXPECT_FALSE(files.commit(block)) << "the fourth sync";
     EXPECT_FALSE(files.commit_folder(block.file_name));
-    EXPECT_TRUE(files.close(block));
-    EXPECT_TRUE(files.handle_close(*handle));
+    EXPECT_FALSE(files.close(block)) << "its commit failed";
+    EXPECT_EQ(listing(c_folder()), std::set<std::string>{"H.TXT"});
     EXPECT_FALSE(files.commit(block)) << "a closed FCB";
 
     DosFiles fresh(drives(), {});
@@ -1214,9 +1500,8 @@ TEST_F(DosFilesTest, AFileSizeLimitFailsAWriteOrTheClose) {
             return 0;
         });
         EXPECT_EQ(code, 0);
-        const std::string written = contents(c("BIG.DAT"));
-        EXPECT_LE(written.size(), entry.limit);
-        EXPECT_EQ(written, numbered_records(0, entry.records).substr(0, written.size()));
+        // The failed file never takes its name, and its temporary file goes.
+        EXPECT_TRUE(listing(c_folder()).empty());
     }
 }
 
@@ -1229,10 +1514,11 @@ TEST_F(DosFilesTest, AFileSizeLimitFailsAHandleWrite) {
         const std::optional<FileHandle> handle = files.handle_create("C:\\LIMIT.TXT");
         if (!handle) return 11;
         if (files.handle_write(*handle, std::vector<std::uint8_t>(2000, 'h'))) return 1;
+        if (files.handle_close(*handle)) return 2;
         return 0;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_LE(fs::file_size(c("LIMIT.TXT")), 1000u);
+    EXPECT_TRUE(listing(c_folder()).empty()) << "neither the file nor its temporary one";
 }
 
 }  // namespace

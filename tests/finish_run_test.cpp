@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ TEST_F(Finishing, AFullDiskLeavesNoCopyAndTheProgramFileAsItWas) {
                                "QXINSTAL_FAULTS=close=2"}) {
         disk.write("QX.EXE", program);
         const InstallerRun r = run("\"QX\" RET \"NEW\" RET X N", {}, faults);
-        EXPECT_EQ(r.status, 0) << faults << r.errors;
+        EXPECT_EQ(r.status, 1) << faults << r.errors;
         EXPECT_TRUE(r.shows("Disk ")) << faults << r.screen;
         EXPECT_TRUE(r.shows("probably full ")) << faults;
         EXPECT_FALSE(r.shows("cancelled")) << faults;
@@ -98,7 +99,7 @@ TEST_F(Finishing, ARealFileSizeLimitIsAFullDiskToo) {
     const Bytes program = sample(30000);
     disk.write("QX.EXE", program);
     const InstallerRun r = run("\"QX\" RET \"NEW\" RET X N", {}, "ulimit -f 20;");  // 10240 bytes
-    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_TRUE(r.shows("probably full "));
     EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"});
     EXPECT_EQ(disk.read("QX.EXE"), program);
@@ -108,9 +109,11 @@ TEST_F(Finishing, AFailedWriteInPlaceSaysSo) {
     const Bytes program = sample();
     disk.write("QX.EXE", program);
     const InstallerRun r = run("X N", {"QX"}, "QXINSTAL_FAULTS=write=1");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.shows("probably full "));
+    EXPECT_TRUE(r.shows("The program file was left unchanged."));
     EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"});
+    EXPECT_EQ(disk.read("QX.EXE"), program);
 }
 
 // A change in record 7 (HITE 24) and one in record 32 (the byte at 0x0E00).
@@ -135,14 +138,27 @@ std::string outcome_name(InPlace outcome) {
     return "?";
 }
 
+// The program file as it is on the disk: replaced by a copy that takes its
+// name whole, or, with a second hard link (outside the drive), written in
+// place and mended after a failure.
+enum class ProgramFile : bool { replaced, hard_linked };
+
 class WritingInPlace : public Finishing {
 protected:
     // Runs the two-record change on a 64 KiB program file and checks that
     // the screen says what the disk shows.
-    void expect(const std::string& faults, InPlace outcome) {
+    void expect(const std::string& faults, InPlace outcome, ProgramFile way = ProgramFile::replaced) {
         const Bytes program = sample(65536);
+        std::filesystem::remove(scratch.file("link.exe"));
+        std::filesystem::remove(disk.file("QX.EXE"));
         disk.write("QX.EXE", program);
-        expect(faults, outcome, program, run(kTwoRecordsChanged, {"QX.EXE"}, "QXINSTAL_FAULTS=" + faults));
+        if (way == ProgramFile::hard_linked)
+            std::filesystem::create_hard_link(disk.file("QX.EXE"), scratch.file("link.exe"));
+        const std::string how = faults + (way == ProgramFile::hard_linked ? ", hard-linked" : "");
+        expect(how, outcome, program, run(kTwoRecordsChanged, {"QX.EXE"}, "QXINSTAL_FAULTS=" + faults));
+        if (way == ProgramFile::hard_linked) {
+            EXPECT_EQ(scratch.read("link.exe"), disk.read("QX.EXE")) << how << ": written in place";
+        }
     }
 
     // The same under a file-size limit of `blocks` blocks of 512 bytes. The
@@ -170,7 +186,7 @@ protected:
 
     void expect(const std::string& how, InPlace outcome, const Bytes& program, const InstallerRun& r) {
         const std::string what = how + ": " + outcome_name(outcome);
-        EXPECT_EQ(r.status, 0) << what << r.errors;
+        EXPECT_EQ(r.status, outcome == InPlace::installed ? 0 : 1) << what << r.errors;
         EXPECT_FALSE(r.shows("cancelled")) << what;
         EXPECT_EQ(r.shows("probably full "), outcome != InPlace::installed) << what << r.screen;
         EXPECT_EQ(r.shows("The program file was left unchanged."), outcome == InPlace::left_unchanged) << what;
@@ -192,13 +208,18 @@ protected:
 };
 
 TEST_F(WritingInPlace, AFailedWriteAtAnyRecordLeavesTheFileAsItWas) {
-    // Records 0 to 32 are the first 33 writes of the run. A write that the
-    // system took stays taken, and every write after the injected fault
-    // fails, those that would put record 7 back included: once record 7 is
-    // taken, the run can only say that the file could not be put back.
+    // Records 0 to 32 are the first 33 writes of the run. They go into a
+    // copy, which a failure drops whole: the file stays as it was.
+    for (int n = 1; n <= 34; ++n) {
+        expect("write=" + std::to_string(n), n <= 33 ? InPlace::left_unchanged : InPlace::installed);
+    }
+    // Written in place, a write that the system took stays taken, and every
+    // write after the injected fault fails, those that would put record 7
+    // back included: once record 7 is taken, the run can only say that the
+    // file could not be put back.
     for (int n = 1; n <= 34; ++n) {
         const InPlace outcome = n <= 8 ? InPlace::left_unchanged : n <= 33 ? InPlace::not_put_back : InPlace::installed;
-        expect("write=" + std::to_string(n), outcome);
+        expect("write=" + std::to_string(n), outcome, ProgramFile::hard_linked);
     }
 }
 
@@ -209,48 +230,62 @@ TEST_F(WritingInPlace, AFailedCloseLeavesTheFileAsItWas) {
     expect("close=1", InPlace::left_unchanged);
     expect("close=2", InPlace::left_unchanged);
     expect("close=3", InPlace::installed);
+    // The close renames the written copy over the program file; when that
+    // fails, the copy goes and the file stays.
+    expect("rename=1", InPlace::left_unchanged);
+    expect("rename@QX.EXE=1", InPlace::left_unchanged);
 }
 
 TEST_F(WritingInPlace, AFailedFlushToTheDiskIsAFailedWrite) {
-    // The write-back's flush is the run's first. The put back's flush fails
-    // as well, so the run cannot say that the disk holds the old records,
-    // though the file reads as it was.
+    // The write-back's flush is the run's first: the copy is dropped and the
+    // file stays as it was.
+    for (const char* faults : {"sync=1", "sync@QX.EXE=1"}) expect(faults, InPlace::left_unchanged);
+    // Written in place, the put back's flush fails as well, so the run cannot
+    // say that the disk holds the old records, though the file reads as it was.
     const Bytes program = sample(65536);
     for (const char* faults : {"sync=1", "sync@QX.EXE=1"}) {
+        std::filesystem::remove(scratch.file("link.exe"));
         disk.write("QX.EXE", program);
+        std::filesystem::create_hard_link(disk.file("QX.EXE"), scratch.file("link.exe"));
         const InstallerRun r = run(kTwoRecordsChanged, {"QX.EXE"}, std::string("QXINSTAL_FAULTS=") + faults);
-        EXPECT_EQ(r.status, 0) << faults << r.errors;
+        EXPECT_EQ(r.status, 1) << faults << r.errors;
         EXPECT_TRUE(r.shows("probably full ")) << faults << r.screen;
         EXPECT_TRUE(r.shows("could not be put back as it was")) << faults;
         EXPECT_EQ(disk.read("QX.EXE"), program) << faults;
     }
-    // A flush of another file, or a second flush, is no fault of this run.
+    // A flush of another file is no fault of this run.
     expect("sync@NEW.EXE=1", InPlace::installed);
-    expect("sync=2", InPlace::installed);
+    expect("sync@NEW.EXE=1", InPlace::installed, ProgramFile::hard_linked);
+    // Written in place there is no second flush of the program file.
+    expect("sync=2", InPlace::installed, ProgramFile::hard_linked);
 }
 
 TEST_F(WritingInPlace, AFileSizeLimitPartWayThroughLeavesTheFileAsItWas) {
-    // Blocks of 512 bytes. Record 7 ends at 1024 and record 32 begins at
-    // 4096: the limits in between cut the new records after record 7.
-    for (const int blocks : {1, 2, 4, 8}) expect_under_limit(blocks, InPlace::left_unchanged);
-    expect_under_limit(9, InPlace::installed);
+    // Blocks of 512 bytes. The new records go into a whole copy of the 64
+    // KiB file: any limit below that cuts the copy, and the file stays.
+    for (const int blocks : {1, 2, 4, 8, 9, 127}) expect_under_limit(blocks, InPlace::left_unchanged);
+    expect_under_limit(128, InPlace::installed);
 }
 
 TEST_F(Finishing, ACopyThatFailsNeverTouchesTheProgramFile) {
     // A copy of 235 records: the first 33 from the image, the rest copied.
     const Bytes program = sample(30000);
-    std::vector<std::string> faults = {"read=35",  "read=40",  "close=2", "close=3",
-                                       "create=1", "delete=1", "sync=1",  "sync@NEW.EXE=1"};
+    std::vector<std::string> faults = {"read=35", "read=40",        "close=2",  "close=3",          "create=1",
+                                       "sync=1",  "sync@NEW.EXE=1", "rename=1", "rename@NEW.EXE=1", "delete=1"};
     for (int n = 1; n <= 235; ++n) faults.push_back("write=" + std::to_string(n));
     for (const std::string& fault : faults) {
+        std::filesystem::remove(disk.file("NEW.EXE"));
         disk.write("QX.EXE", program);
         const InstallerRun r =
             run("\"QX\" RET \"NEW\" RET A A C A \"24\" RET X X X X N", {}, "QXINSTAL_FAULTS=" + fault);
-        EXPECT_EQ(r.status, 0) << fault << r.errors;
         EXPECT_EQ(disk.read("QX.EXE"), program) << fault;
+        // A failed copy never takes its name, so nothing is deleted: a
+        // failing delete is no failure of the run.
         if (fault == "delete=1") {
+            EXPECT_EQ(r.status, 0) << fault << r.errors;
             EXPECT_EQ(files(), (std::vector<std::string>{"NEW.EXE", "QX.EXE"})) << fault << r.screen;
         } else {
+            EXPECT_EQ(r.status, 1) << fault << r.errors;
             EXPECT_TRUE(r.shows("probably full ")) << fault << r.screen;
             EXPECT_EQ(files(), std::vector<std::string>{"QX.EXE"}) << fault;
         }

@@ -3,6 +3,7 @@
 // and the answer says whether it does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -35,9 +36,13 @@ Bytes mixed_file(const std::set<std::size_t>& new_records) {
 class PutBack : public ::testing::Test {
 protected:
     // A run state whose original records are those of `original_file`, with
-    // the program file on the disk as `on_disk`.
-    bool put_back(const Bytes& on_disk, const std::string& faults = "") {
+    // the program file on the disk as `on_disk`; `linked` gives it a second
+    // hard link, so that it is written in place, not replaced.
+    bool put_back(const Bytes& on_disk, const std::string& faults = "", bool linked = false) {
+        std::filesystem::remove(folder.file("QX.EXE"));
+        std::filesystem::remove(folder.file("qx-link.exe"));
         folder.write("QX.EXE", on_disk);
+        if (linked) std::filesystem::create_hard_link(folder.file("QX.EXE"), folder.file("qx-link.exe"));
         platform::DriveMap map;
         map.folders[2] = folder.path().string();
         map.current_drive = 2;
@@ -47,6 +52,13 @@ protected:
         const Bytes original = original_file();
         std::copy_n(original.begin(), kImageSize, state->original_records.begin());
         return put_back_original_records(*state);
+    }
+
+    std::set<std::string> folder_names() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     qx::testing::TempFolder folder;
@@ -77,29 +89,48 @@ TEST_F(PutBack, AnOpenBlockIsClosedFirstSoThatTheFileOpensAfresh) {
 }
 
 TEST_F(PutBack, WhenTheDiskStillFailsTheAnswerSaysSo) {
+    // A file written in place (it has a second hard link) holds whatever
+    // reached it; a file that is replaced keeps its old bytes unless the
+    // mended copy took its name whole.
     struct Case {
         const char* what;
         std::set<std::size_t> mix;
         const char* faults;
-        bool put_back;
+        bool put_back_in_place;
+        bool put_back_replaced;
     };
     const std::vector<Case> cases = {
-        {"nothing to write, and writes fail", {}, "write=1", true},
-        {"a new record, and writes fail", {7}, "write=1", false},
-        {"the last record new, and writes fail", {32}, "write=1", false},
-        {"nothing new, but the file can't be read", {}, "read=1", false},
-        {"nothing new, but the file can't be opened", {}, "open=1", false},
-        {"a new record, and the close fails", {7}, "close=1", true},  // the close still writes
+        {"nothing to write, and writes fail", {}, "write=1", true, true},
+        {"a new record, and writes fail", {7}, "write=1", false, false},
+        {"the last record new, and writes fail", {32}, "write=1", false, false},
+        {"nothing new, but the file can't be read", {}, "read=1", false, false},
+        {"nothing new, but the file can't be opened", {}, "open=1", false, false},
+        // In place the close still writes; a failed close drops a copy.
+        {"a new record, and the close fails", {7}, "close=1", true, false},
         // Mended records that cannot be flushed may not be on the disk.
-        {"a new record, and the flush fails", {7}, "sync=1", false},
-        {"nothing new, and the flush fails", {}, "sync=1", true},
+        {"a new record, and the flush fails", {7}, "sync=1", false, false},
+        {"nothing new, and the flush fails", {}, "sync=1", true, true},
+        // The mended copy's rename over the old file.
+        {"a new record, and the rename fails", {7}, "rename=1", true, false},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(put_back(mixed_file(c.mix), c.faults), c.put_back) << c.what;
-        if (c.put_back) {
-            EXPECT_EQ(folder.read("QX.EXE"), original_file()) << c.what;
+    for (const bool linked : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (linked ? ", in place" : ", replaced");
+            const bool expected = linked ? c.put_back_in_place : c.put_back_replaced;
+            EXPECT_EQ(put_back(mixed_file(c.mix), c.faults, linked), expected) << what;
+            if (expected) {
+                EXPECT_EQ(folder.read("QX.EXE"), original_file()) << what;
+            } else if (!linked) {
+                EXPECT_EQ(folder.read("QX.EXE"), mixed_file(c.mix)) << what << ": the old file stays as it was";
+            }
+            if (linked) {
+                EXPECT_EQ(folder.read("qx-link.exe"), folder.read("QX.EXE")) << what << ": still one file";
+            }
+            const std::set<std::string> names =
+                linked ? std::set<std::string>{"QX.EXE", "qx-link.exe"} : std::set<std::string>{"QX.EXE"};
+            EXPECT_EQ(folder_names(), names) << what;
+            EXPECT_FALSE(state->program.open) << what;
         }
-        EXPECT_FALSE(state->program.open) << c.what;
     }
 }
 
