@@ -684,18 +684,6 @@ bool DosFiles::commit_folder(const FcbFileName& name) {
     return impl_->flush_changed_folder(name.drive);
 }
 
-bool DosFiles::commit_host_file(int descriptor, std::string_view host_name) {
-    const std::optional<FcbFileName> name = dos_names::from_host_name(host_name);
-    if (impl_->injected_fault(FileService::sync, name ? &*name : nullptr)) return false;
-    return host_io::sync_file(descriptor);
-}
-
-bool DosFiles::commit_host_folder(const std::string& folder, std::string_view host_name) {
-    const std::optional<FcbFileName> name = dos_names::from_host_name(host_name);
-    if (impl_->injected_fault(FileService::sync, name ? &*name : nullptr)) return false;
-    return host_io::sync_folder(folder);
-}
-
 LockResult DosFiles::lock(const Fcb& fcb) {
     const std::optional<int> slot = impl_->table.slot_of(fcb);
     if (!slot) return LockResult::failed;

@@ -182,11 +182,6 @@ public:
     bool handle_commit(FileHandle handle);
     // Flushes the folder of the name's drive (after a delete or a rename).
     bool commit_folder(const FcbFileName& name);
-    // The same flush for a host file outside the drives (batch use's saved
-    // settings): the open file, or the folder that now holds it. `host_name`
-    // names the file for the fault plan.
-    bool commit_host_file(int descriptor, std::string_view host_name);
-    bool commit_host_folder(const std::string& folder, std::string_view host_name);
 
     // --- Handle services on DOS paths such as "C:\CONFIG.SYS" (root only). ---
     std::optional<FileHandle> handle_open(std::string_view dos_path, HandleAccess access);

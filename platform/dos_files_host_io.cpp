@@ -46,13 +46,6 @@ std::optional<int> open_regular(const std::string& path, int access) {
     return descriptor;
 }
 
-std::optional<int> create_new(const std::string& path) {
-    const int flags = O_RDWR | O_CREAT | O_EXCL | kCommonFlags;
-    const int descriptor = retry([&] { return ::open(path.c_str(), flags, 0666); });
-    if (descriptor < 0) return std::nullopt;
-    return descriptor;
-}
-
 std::optional<FileIdentity> identity_of(int descriptor) {
     struct stat info {};
     if (fstat(descriptor, &info) != 0) return std::nullopt;
@@ -68,10 +61,6 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 bool is_writable(int descriptor) {
     const int flags = fcntl(descriptor, F_GETFL);
     return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-}
-
-bool make_empty(int descriptor) {
-    return retry([&] { return ::ftruncate(descriptor, 0); }) == 0;
 }
 
 std::optional<std::uint64_t> size_of(int descriptor) {

@@ -14,10 +14,6 @@ namespace qx::platform::host_io {
 // O_WRONLY or O_RDWR.
 std::optional<int> open_regular(const std::string& path, int access);
 
-// Creates a new file (mode 0666 less the umask) and opens it read-write;
-// never follows a symlink and never touches an entry that already exists.
-std::optional<int> create_new(const std::string& path);
-
 // Which file an open descriptor or a path (following symlinks) is: two
 // names or descriptors of one file have equal identities.
 struct FileIdentity {
@@ -31,9 +27,6 @@ std::optional<FileIdentity> identity_of(const std::string& path);
 
 // Whether the descriptor was opened for writing.
 bool is_writable(int descriptor);
-
-// Cuts the open file to no bytes.
-bool make_empty(int descriptor);
 
 // The size in bytes of an open file or of a path (following symlinks).
 std::optional<std::uint64_t> size_of(int descriptor);
