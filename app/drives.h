@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "host/host_options.h"
 #include "platform/dos_files.h"
 #include "platform/host_error.h"
-#include "platform/host_options.h"
 
 namespace qx::app {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/run_program.h"
+#include "host/host_options.h"
 #include "platform/dos_files.h"
-#include "platform/host_options.h"
 
 namespace qx::app {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "filetools/patch_reader.h"
+#include "natives/filetools/patch_reader.h"
 
 namespace qx::app {
 

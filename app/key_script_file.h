@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "host/host_options.h"
+#include "host/scripted_front_end.h"
 #include "platform/host_error.h"
-#include "platform/host_options.h"
-#include "platform/scripted_front_end.h"
 
 namespace qx::app {
 

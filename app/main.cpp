@@ -18,12 +18,12 @@
 #include "app/key_script_file.h"
 #include "app/output_clashes.h"
 #include "app/run_program.h"
+#include "host/host_options.h"
+#include "host/scripted_front_end.h"
 #include "platform/dos_files.h"
-#include "platform/host_options.h"
 #include "platform/program_loader.h"
-#include "platform/scripted_front_end.h"
 #include "platform/stop_signals.h"
-#include "platform/terminal_front_end.h"
+#include "terminal/terminal_front_end.h"
 
 namespace {
 

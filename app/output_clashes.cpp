@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/program_loader.h"
-#include "run/file_names.h"
+#include "records/file_names.h"
 
 namespace qx::app {
 namespace {

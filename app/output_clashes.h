@@ -6,9 +6,9 @@
 
 #include <optional>
 
+#include "host/host_options.h"
 #include "platform/dos_files.h"
 #include "platform/host_error.h"
-#include "platform/host_options.h"
 
 namespace qx::app {
 

@@ -1,8 +1,11 @@
 # Checks the includes of every file of every layer:
 #   cmake -DQX_LAYERS_FILE=FILE -DQX_SOURCE_ROOT=DIR -P check_layers.cmake
 # FILE sets QX_LAYERS (the layers, lowest first) and for each layer L
-# QX_LAYER_L_USES, QX_LAYER_L_FILES (paths from DIR) and QX_LAYER_L_GENERATED
-# (headers made at build time, named as they are included). An include
+# QX_LAYER_L_FOLDER (its folder, from DIR), QX_LAYER_L_USES, QX_LAYER_L_FILES
+# (paths from DIR) and QX_LAYER_L_GENERATED (headers made at build time,
+# named as they are included). Every file of a layer must lie in its
+# layer's folder, and in no other layer's folder inside that one: one folder
+# a layer, one layer a folder. An include
 # "PATH" is taken from DIR, or else from the including file's folder; it must
 # be a file of a listed layer, and that layer must be the file's own or one
 # that its layer uses, directly or through the layers it uses. Every source
@@ -39,8 +42,36 @@ foreach(layer IN LISTS QX_LAYERS)
 endforeach()
 
 set(faults "")
+
+# The layer whose folder holds a file: the one of the longest folder that the
+# path begins with.
+function(folder_owner file result)
+  set(owner "")
+  set(longest -1)
+  foreach(layer IN LISTS QX_LAYERS)
+    set(folder ${QX_LAYER_${layer}_FOLDER})
+    string(LENGTH "${folder}/" length)
+    string(SUBSTRING "${file}" 0 ${length} start)
+    if(folder AND start STREQUAL "${folder}/" AND length GREATER longest)
+      set(owner ${layer})
+      set(longest ${length})
+    endif()
+  endforeach()
+  set(${result} "${owner}" PARENT_SCOPE)
+endfunction()
+
 foreach(layer IN LISTS QX_LAYERS)
   foreach(file IN LISTS QX_LAYER_${layer}_FILES)
+    folder_owner(${file} owner)
+    if(NOT owner STREQUAL layer)
+      if(owner)
+        string(APPEND faults "\n  ${file} (layer ${layer}) lies in ${QX_LAYER_${owner}_FOLDER}/, the folder of "
+               "layer ${owner}")
+      else()
+        string(APPEND faults "\n  ${file} (layer ${layer}) lies outside its layer's folder "
+               "${QX_LAYER_${layer}_FOLDER}/")
+      endif()
+    endif()
     if(NOT EXISTS ${QX_SOURCE_ROOT}/${file})
       string(APPEND faults "\n  ${file}, listed in layer ${layer}, does not exist")
       continue()

@@ -3,10 +3,12 @@
 # uses.
 #
 #   qx_layer(NAME [LIBRARY TARGET] [USES LAYER...] [USES_HEADERS_OF LAYER...]
-#            FILES FILE... [GENERATED FILE...])
+#            FOLDER FOLDER FILES FILE... [GENERATED FILE...])
 #
-# FILES are paths from the source folder, GENERATED paths from the folder of
-# generated sources; both list sources and headers. With LIBRARY the layer's
+# FOLDER is the layer's folder, from the source folder: every file of FILES
+# lies in it, and in no folder of another layer inside it. FILES are paths
+# from the source folder, GENERATED paths from the folder of generated
+# sources; both list sources and headers. With LIBRARY the layer's
 # sources become a static library that links the libraries of the layers in
 # USES. USES_HEADERS_OF allows includes without linking (the build-time tools,
 # which run before the data space exists). The layer's sources are left in
@@ -18,7 +20,10 @@
 set_property(GLOBAL PROPERTY QX_LAYERS "")
 
 function(qx_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "LIBRARY" "USES;USES_HEADERS_OF;FILES;GENERATED")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "LIBRARY;FOLDER" "USES;USES_HEADERS_OF;FILES;GENERATED")
+  if(NOT ARG_FOLDER)
+    message(FATAL_ERROR "layer ${name} names no FOLDER")
+  endif()
   set(sources "")
   foreach(file IN LISTS ARG_FILES)
     if(file MATCHES "\\.cpp$")
@@ -33,6 +38,7 @@ function(qx_layer name)
   set_property(GLOBAL APPEND PROPERTY QX_LAYERS ${name})
   set_property(GLOBAL PROPERTY QX_LAYER_${name}_USES ${ARG_USES} ${ARG_USES_HEADERS_OF})
   set_property(GLOBAL PROPERTY QX_LAYER_${name}_FILES ${ARG_FILES})
+  set_property(GLOBAL PROPERTY QX_LAYER_${name}_FOLDER ${ARG_FOLDER})
   set_property(GLOBAL PROPERTY QX_LAYER_${name}_GENERATED ${ARG_GENERATED})
   set(QX_LAYER_${name}_SOURCES ${sources} PARENT_SCOPE)
   if(ARG_LIBRARY)
@@ -61,6 +67,8 @@ function(qx_layer_check)
     get_property(uses GLOBAL PROPERTY QX_LAYER_${layer}_USES)
     get_property(files GLOBAL PROPERTY QX_LAYER_${layer}_FILES)
     get_property(generated GLOBAL PROPERTY QX_LAYER_${layer}_GENERATED)
+    get_property(folder GLOBAL PROPERTY QX_LAYER_${layer}_FOLDER)
+    string(APPEND text "set(QX_LAYER_${layer}_FOLDER ${folder})\n")
     string(APPEND text "set(QX_LAYER_${layer}_USES ${uses})\n")
     string(APPEND text "set(QX_LAYER_${layer}_FILES ${files})\n")
     string(APPEND text "set(QX_LAYER_${layer}_GENERATED ${generated})\n")

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "data/data_space.h"
-#include "filetools/patch_file.h"
-#include "filetools/settings_text.h"
+#include "natives/filetools/patch_file.h"
+#include "natives/filetools/settings_text.h"
 #include "platform/cp437.h"
-#include "run/file_names.h"
+#include "records/file_names.h"
 #include "run/finish_checks.h"
 #include "run/start_up.h"
 #include "run/write_back.h"

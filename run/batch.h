@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "filetools/patch_reader.h"
-#include "filetools/patch_writer.h"
+#include "natives/filetools/patch_reader.h"
+#include "natives/filetools/patch_writer.h"
 #include "platform/fcb.h"
 #include "run/run_state.h"
 

@@ -1,6 +1,6 @@
 #include "run/closing_name.h"
 
-#include "run/file_names.h"
+#include "records/file_names.h"
 
 namespace qx::run {
 

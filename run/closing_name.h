@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "run/file_block.h"
+#include "records/file_block.h"
 
 namespace qx::run {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/file_block.h"
+#include "records/file_block.h"
 #include "script/environment.h"
 
 namespace qx::run {

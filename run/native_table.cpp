@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "editors/setting_editors.h"
-#include "filetools/file_tools.h"
-#include "ibmpc/ibmpc.h"
+#include "natives/editors/setting_editors.h"
+#include "natives/filetools/file_tools.h"
+#include "natives/ibmpc/ibmpc.h"
 #include "run/closing_name.h"
 #include "script/native_routines.h"
 #include "script/tools_pending.h"

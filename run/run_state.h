@@ -7,9 +7,9 @@
 
 #include "console/console.h"
 #include "platform/pc.h"
-#include "run/file_block.h"
+#include "records/file_block.h"
+#include "records/tool_files.h"
 #include "run/help_file.h"
-#include "run/tool_files.h"
 #include "userarea/image.h"
 
 namespace qx::run {

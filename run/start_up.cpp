@@ -5,8 +5,8 @@
 #include "console/text_utils.h"
 #include "data/data_space.h"
 #include "platform/termination.h"
+#include "records/file_names.h"
 #include "run/exits.h"
-#include "run/file_names.h"
 #include "userarea/image.h"
 
 namespace qx::run {

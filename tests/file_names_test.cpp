@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/file_names.h"
+#include "records/file_names.h"
 
 namespace qx::run {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_options.h"
+#include "host/host_options.h"
 
 namespace qx::platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ibmpc/ibmpc.h"
+#include "natives/ibmpc/ibmpc.h"
 #include "tests/ibmpc_editor_fixture.h"
 
 namespace qx::ibmpc {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/user_area_data.h"
-#include "platform/scripted_front_end.h"
+#include "host/scripted_front_end.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"

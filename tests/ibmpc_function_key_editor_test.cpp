@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ibmpc/ibmpc.h"
+#include "natives/ibmpc/ibmpc.h"
 #include "tests/ibmpc_editor_fixture.h"
 
 namespace qx::ibmpc {

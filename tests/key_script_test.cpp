@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/scripted_front_end.h"
 #include "platform/key_buffer.h"
-#include "platform/scripted_front_end.h"
 #include "platform/termination.h"
 #include "platform/text_screen.h"
 

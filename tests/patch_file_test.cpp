@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "filetools/patch_file.h"
+#include "natives/filetools/patch_file.h"
 #include "tests/patch_memory.h"
 
 namespace qx::filetools {

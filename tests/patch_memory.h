@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "filetools/patch_file.h"
-#include "filetools/patch_reader.h"
-#include "filetools/patch_writer.h"
+#include "natives/filetools/patch_file.h"
+#include "natives/filetools/patch_reader.h"
+#include "natives/filetools/patch_writer.h"
 
 namespace qx::testing {
 

@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "run/file_block.h"
+#include "records/file_block.h"
 #include "temp_folder.h"
 
 namespace qx::run {

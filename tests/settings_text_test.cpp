@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/user_area_data.h"
-#include "filetools/patch_file.h"
-#include "filetools/settings_text.h"
+#include "natives/filetools/patch_file.h"
+#include "natives/filetools/settings_text.h"
 #include "tests/patch_memory.h"
 #include "userarea/label_table.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/scripted_front_end.h"
 #include "platform/cp437.h"
 #include "platform/key_buffer.h"
-#include "platform/scripted_front_end.h"
 #include "platform/termination.h"
 #include "platform/text_screen.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_key_prefix.h"
+#include "terminal/terminal_key_prefix.h"
 
 namespace qx::platform {
 namespace {

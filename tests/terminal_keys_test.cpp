@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

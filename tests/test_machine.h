@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/scripted_front_end.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
-#include "platform/scripted_front_end.h"
 #include "platform/text_screen.h"
 
 namespace qx::testing {

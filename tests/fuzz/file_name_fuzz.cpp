@@ -13,7 +13,7 @@
 #include "console/line_buffer.h"
 #include "console/text_utils.h"
 #include "fuzz_check.h"
-#include "run/file_names.h"
+#include "records/file_names.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "filetools/files_statement.h"
 #include "fuzz_check.h"
+#include "natives/filetools/files_statement.h"
 #include "run/run_state.h"
 
 namespace {

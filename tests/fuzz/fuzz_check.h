@@ -14,11 +14,11 @@
 #include <span>
 #include <string>
 
+#include "host/scripted_front_end.h"
 #include "platform/dos_files.h"
 #include "platform/host_error.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
-#include "platform/scripted_front_end.h"
 #include "platform/text_screen.h"
 
 namespace qx::fuzz {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "host/host_options.h"
 #include "platform/host_error.h"
-#include "platform/host_options.h"
 
 namespace {
 

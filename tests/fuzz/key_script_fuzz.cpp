@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/scripted_front_end.h"
+#include "host/scripted_front_end.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "data/user_area_data.h"
-#include "filetools/patch_file.h"
-#include "filetools/patch_line.h"
-#include "filetools/patch_reader.h"
-#include "filetools/tool_file.h"
 #include "fuzz_check.h"
+#include "natives/filetools/patch_file.h"
+#include "natives/filetools/patch_line.h"
+#include "natives/filetools/patch_reader.h"
+#include "natives/filetools/tool_file.h"
 #include "run/run_state.h"
 #include "userarea/stamps.h"
 

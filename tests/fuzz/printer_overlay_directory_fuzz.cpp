@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "filetools/printer_overlay_reader.h"
-#include "filetools/printer_overlay_table.h"
 #include "fuzz_check.h"
+#include "natives/filetools/printer_overlay_reader.h"
+#include "natives/filetools/printer_overlay_table.h"
 #include "platform/fcb.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <span>
 
 #include "console/line_buffer.h"
-#include "filetools/printer_overlay_selection.h"
-#include "filetools/printer_overlay_table.h"
 #include "fuzz_check.h"
+#include "natives/filetools/printer_overlay_selection.h"
+#include "natives/filetools/printer_overlay_table.h"
 #include "run/run_state.h"
 
 namespace {

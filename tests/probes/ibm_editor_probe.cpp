@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "data/user_area_data.h"
-#include "ibmpc/ibmpc.h"
+#include "natives/ibmpc/ibmpc.h"
 #include "platform/pc.h"
-#include "platform/terminal_front_end.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
+#include "terminal/terminal_front_end.h"
 #include "userarea/stamps.h"
 
 namespace {

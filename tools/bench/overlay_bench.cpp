@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "data/data_space.h"
-#include "filetools/file_tools.h"
+#include "host/scripted_front_end.h"
+#include "natives/filetools/file_tools.h"
 #include "platform/host_error.h"
 #include "platform/pc.h"
-#include "platform/scripted_front_end.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"
