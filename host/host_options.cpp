@@ -205,9 +205,9 @@ std::string host_usage_text() {
            "\n"
            "A value may also follow its option after \"=\", as in --keys=FILE.\n"
            "\n"
-           "Exit status: 0 at the program's own ends, 1 when batch use fails (nothing\n"
-           "is written then), 2 for a host-side error, 3 when a key script runs out\n"
-           "of keys.\n";
+           "Exit status: 0 at the program's own ends, 1 when the run's work fails\n"
+           "(nothing is written then), 2 for a host-side error, 3 when a key script\n"
+           "runs out of keys, 128+N after signal N.\n";
 }
 
 }  // namespace qx::platform

@@ -90,6 +90,41 @@ TEST_F(InstalledProgram, PutsEachFileInItsPlace) {
     }
     EXPECT_EQ(read_text(installed("share/qxinstal/QXINSTAL.OVR")), read_text(fs::path(QX_BUILD_DIR) / "QXINSTAL.OVR"));
     EXPECT_EQ(read_text(installed("share/man/man1/qxinstal.1")), read_text(kManPage));
+    EXPECT_EQ(read_text(installed("share/man/man1/qxsample.1")),
+              read_text(fs::path(QX_SOURCE_DIR) / "docs" / "qxsample.1"));
+    EXPECT_EQ(read_text(installed("share/bash-completion/completions/qxinstal")),
+              read_text(fs::path(QX_SOURCE_DIR) / "docs" / "completion" / "qxinstal"));
+}
+
+// The completion offers the host options, drive letters and files, and a
+// host option only before the DOS words begin.
+TEST(BashCompletion, OffersWhatEachPlaceTakes) {
+    if (!have_command("bash")) GTEST_SKIP() << "bash is not installed";
+    const TempFolder work;
+    work.write("QX.EXE", {});
+    struct Case {
+        std::string words;  // the command line; the last word is being completed
+        std::string offered;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {"qxinstal --ke", "--keys", true},        {"qxinstal --drive C=. --sa", "--save", true},
+        {"qxinstal --current-drive ", "P", true}, {"qxinstal --drive ", "C=", true},
+        {"qxinstal --keys ", "QX.EXE", true},     {"qxinstal Q", "QX.EXE", true},
+        {"qxinstal QX.EXE -", "-LX", true},       {"qxinstal QX.EXE --", "--keys", false},
+    };
+    const std::string script = (fs::path(QX_SOURCE_DIR) / "docs" / "completion" / "qxinstal").string();
+    for (const Case& c : cases) {
+        const std::string line =
+            "source " + shell_quoted(script) + "; COMP_LINE=" + shell_quoted(c.words) +
+            "; read -ra COMP_WORDS <<< \"$COMP_LINE\"; " +
+            "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); " +
+            "_qxinstal; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        const ShellRun run = run_shell("bash -c " + shell_quoted(line), work);
+        ASSERT_EQ(run.status, 0) << c.words << ": " << run.errors;
+        const bool found = ("\n" + run.output).find("\n" + c.offered + "\n") != std::string::npos;
+        EXPECT_EQ(found, c.present) << c.words << " offers:\n" << run.output;
+    }
 }
 
 // Run from a folder of its own, directly or through a link elsewhere, the
