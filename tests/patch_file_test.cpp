@@ -106,12 +106,22 @@ const std::vector<LineCase> kLineCases = {
      0x01EC,
      {0x00, 0xFF, 0x05, 0x14, 0x41},
      0x01F1},
-    {"LineFeedsAndZerosAreIgnored",
-     std::string("HI\nT\0E=\n5\r\n", 11),
+    {"ZerosAreIgnored",
+     std::string("HI\0TE=\0"
+                 "5\r\n",
+                 10),
      PatchRunStatus::complete,
      0x01E6,
      {0x05},
      0x01E7},
+    {"ALineFeedAfterACarriageReturnIsPartOfIt",
+     "HITE=5\r\n\r\nWID=50\r\n",
+     PatchRunStatus::complete,
+     0x01E6,
+     {0x05, 0x50},
+     0x01E8},
+    {"ALineFeedAloneEndsALine", "HITE=5\nWID=50\n", PatchRunStatus::complete, 0x01E6, {0x05, 0x50}, 0x01E8},
+    {"CarriageReturnsAlone", "HITE=5\rWID=50\r", PatchRunStatus::complete, 0x01E6, {0x05, 0x50}, 0x01E8},
     {"LastLineWithoutCarriageReturn", "HITE=7", PatchRunStatus::complete, 0x01E6, {0x07}, 0x01E7},
     {"NothingAfterCtrlZIsRead", "HITE=5\r\n\x1AWID=QQ\r\n", PatchRunStatus::complete, 0x01E6, {0x05}, 0x01E7},
     {"EmptyLinesAreSkipped", "\r\n\r\n\n\r\nHITE=9\r\n\r\n", PatchRunStatus::complete, 0x01E6, {0x09}, 0x01E7},
@@ -215,10 +225,11 @@ TEST(PatchFile, FaultyLinesAreHeldWholeUpTo127CharactersWithTheirLineNumber) {
 }
 
 // Lines end at carriage returns only: a file with line feeds alone is one line.
-TEST(PatchFile, LineFeedsAloneDoNotEndLines) {
-    const Applied result = apply("HITE=5\nWID=50\n");
+TEST(PatchFile, LineNumbersCountEveryKindOfLineEnd) {
+    const Applied result = apply("HITE=5\r\nWID=50\nSCROLL=1\rBOGUS\r\n");
     EXPECT_EQ(result.run.status, PatchRunStatus::syntax_error);
-    EXPECT_EQ(std::string(result.run.line.characters().begin(), result.run.line.characters().end()), "HITE=5WID=50");
+    EXPECT_EQ(result.run.line.number, 4u);
+    EXPECT_EQ(std::string(result.run.line.characters().begin(), result.run.line.characters().end()), "BOGUS");
 }
 
 TEST(PatchFile, LinesRunAcrossRecordsAndBlocks) {

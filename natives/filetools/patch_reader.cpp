@@ -1,5 +1,7 @@
 #include "natives/filetools/patch_reader.h"
 
+#include <utility>
+
 namespace qx::filetools {
 namespace {
 
@@ -40,8 +42,13 @@ bool PatchTextReader::next_line(PatchLine& line) {
                 return line.length > 0;
             }
             ++position_;
-            if (c == kLineFeed || c == 0) continue;
-            if (c == kCarriageReturn) {
+            if (c == 0) continue;
+            // A line feed right after a carriage return belongs to it; one
+            // alone ends a line as a carriage return does (a file written
+            // with Unix line ends).
+            const bool after_carriage_return = std::exchange(after_carriage_return_, c == kCarriageReturn);
+            if (c == kLineFeed && after_carriage_return) continue;
+            if (c == kCarriageReturn || c == kLineFeed) {
                 ++line_number_;
                 break;
             }

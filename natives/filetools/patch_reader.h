@@ -1,7 +1,8 @@
 // The reading side of patch files: the text comes in records of 128 bytes,
 // up to 8 at a time, into the work buffer, and is cut into lines there.
-// A carriage return ends a line; line feeds and zero bytes are ignored; a
-// Ctrl-Z, or the end of the records, ends the text.
+// A carriage return ends a line, and so does a line feed that does not follow
+// one (CR LF, CR and LF files all read line by line); zero bytes are
+// ignored; a Ctrl-Z, or the end of the records, ends the text.
 #pragma once
 
 #include <array>
@@ -35,7 +36,7 @@ protected:
 struct PatchLine {
     std::array<std::uint8_t, kPatchLineStore> text{};
     int length = 0;
-    std::uint32_t number = 0;  // counted from 1 by carriage returns
+    std::uint32_t number = 0;  // counted from 1 by line ends
     bool too_long = false;     // then `text` holds its first 127 characters
 
     std::span<const std::uint8_t> characters() const { return {text.data(), static_cast<std::size_t>(length)}; }
@@ -64,6 +65,7 @@ private:
     // The buffer starts used up, so that the first byte fetches a block.
     std::size_t position_ = kPatchBlockSize;
     std::uint32_t line_number_ = 1;
+    bool after_carriage_return_ = false;  // the byte before was one
     bool read_failed_ = false;
     // Where a failed read put its Ctrl-Z, if one did.
     std::size_t failure_position_ = kPatchBlockSize;
