@@ -147,9 +147,15 @@ TEST(ItemExtent, RunsToTheNextHigherEntryAndStopsAt0x0E49) {
         {"the last byte", 0x0E49, 1},
         {"past the user area", 0x0E4A, 0},
         {"the top of memory", 0xFFFF, 0},
-        // The byte values CR (0x0D), LF and ESC are no addresses: from 0x0009
-        // the next entry is DISPLA at 0x0100.
-        {"below every address", 0x0009, 0x0100 - 0x0009},
+        // The value names count as every other entry does, below 0x0100 too:
+        // FALSE (0x00) runs to LF (0x0A), LF to CR (0x0D), CR to ESC (0x1B),
+        // ESC to TRUE (0xFF), TRUE to DISPLA (0x0100).
+        {"FALSE, up to LF", 0x0000, 10},
+        {"LF, up to CR", 0x000A, 3},
+        {"CR, up to ESC", 0x000D, 14},
+        {"ESC, up to TRUE", 0x001B, 0x00FF - 0x001B},
+        {"TRUE, up to DISPLA", 0x00FF, 1},
+        {"between two value names", 0x0009, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ua::item_extent(c.address), c.extent) << c.what;
 }

@@ -39,6 +39,17 @@ TEST_F(WordCharacters, TheTableMarksTheDefaultSet) {
     EXPECT_EQ(occurrences(o.screen, "*"), 64 + 2) << o.screen;
 }
 
+TEST_F(WordCharacters, ThePromptHoldsItsPlainPartsAsTheyStand) {
+    const EditorOutcome o = edit("RET");
+    ASSERT_TRUE(o.returned()) << o.screen;
+    std::size_t at = 0;
+    for (const std::string part : {"Enter", "2-digit c", " code (", "RETURN when done)"}) {
+        at = o.screen.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << " not in order in:\n" << o.screen;
+        at += part.size();
+    }
+}
+
 struct CodeCase {
     const char* name;
     const char* keys;

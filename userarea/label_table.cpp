@@ -5,12 +5,6 @@
 #include "data/user_area_data.h"
 
 namespace qx::userarea {
-namespace {
-
-// The byte-value entries (CR, LF, ESC, TRUE, FALSE) lie below every address.
-constexpr std::uint16_t kLowestAddress = kCopyFirst;
-
-}  // namespace
 
 std::optional<std::uint16_t> label_lookup(std::span<const std::uint8_t> name) {
     if (name.empty()) return std::nullopt;
@@ -26,7 +20,7 @@ std::optional<std::uint16_t> label_lookup(std::span<const std::uint8_t> name) {
 std::uint16_t item_extent(std::uint16_t address) {
     std::uint16_t limit = kCopyEnd;
     for (const LabelEntry& entry : kLabelTable)
-        if (entry.value >= kLowestAddress && entry.value > address && entry.value < limit) limit = entry.value;
+        if (entry.value > address && entry.value < limit) limit = entry.value;
     // An address at or past the end of the user area has no bytes of its own.
     return address < limit ? static_cast<std::uint16_t>(limit - address) : 0;
 }

@@ -14,9 +14,9 @@ namespace qx::userarea {
 std::optional<std::uint16_t> label_lookup(std::span<const std::uint8_t> name);
 
 // The bytes from `address` up to the next higher value of any entry of the
-// table (unnamed entries and the stamps included), and never past 0x0E49.
-// The byte values of the first entries (CR, LF, ...) are no addresses and
-// never count. An address at or past 0x0E4A has no extent: 0.
+// table (unnamed entries, the stamps and the value names CR, LF, ESC, TRUE
+// and FALSE included, below 0x0100 too), and never past 0x0E49. An address
+// at or past 0x0E4A has no extent: 0.
 std::uint16_t item_extent(std::uint16_t address);
 
 }  // namespace qx::userarea
