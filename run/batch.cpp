@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "records/file_names.h"
 #include "run/finish_checks.h"
+#include "run/patch_fault_message.h"
 #include "run/start_up.h"
 #include "run/write_back.h"
 
@@ -95,17 +96,13 @@ bool apply_patch_file(RunState& state, filetools::RecordSource& source, std::str
         host.message(line.add(" cannot be read to its end").text());
         return false;
     case filetools::PatchRunStatus::syntax_error:
-        host.message(line.add(run.line.number).add(": ").add(run.line.characters()).text());
+    case filetools::PatchRunStatus::outside_image: {
+        // FILE:LINE: the line's text: why it was refused.
+        const PatchFaultReason reason = patch_fault_reason(run.fault, run.line.characters());
+        line.add(run.line.number).add(": ").add(run.line.characters()).add(": ").add(reason.text).add(reason.words);
+        host.message(line.text());
         return false;
-    case filetools::PatchRunStatus::outside_image:
-        host.message(line.add(run.line.number).add(": ").add(run.line.characters()).text());
-        MessageLine reason;
-        reason.add(name)
-            .add(":")
-            .add(run.line.number)
-            .add(": the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)");
-        host.message(reason.text());
-        return false;
+    }
     }
     return false;
 }

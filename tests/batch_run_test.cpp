@@ -92,9 +92,38 @@ TEST_F(BatchUse, ASyntaxErrorNamesItsLineAndNothingIsWritten) {
     put("two.pat", "WID=50\r\n\r\nCRTID=1,2,QQ\r\nSCROLL=5\r\n");
     const BatchRun r = run({"--apply", "one.pat", "--apply", "two.pat", "--save", "saved.pat", "QX"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "two.pat:3: CRTID=1,2,QQ\n");
+    EXPECT_EQ(r.errors, "two.pat:3: CRTID=1,2,QQ: QQ is no label\n");
     EXPECT_EQ(file("QX.EXE"), before);
     EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "one.pat", "two.pat"}));
+}
+
+// A refused line is named with its text and then what is wrong with it.
+TEST_F(BatchUse, ARefusedLineSaysWhy) {
+    const Bytes before = file("QX.EXE");
+    struct Case {
+        std::string line;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"BOGUS=1", "BOGUS is no label"},
+        {"HITE+BOGUS2=1", "BOGUS2 is no label"},
+        {"HITE18", "no \"=\" in the line"},
+        {"HITE=1,12G", "12G is no hexadecimal number"},
+        {"HITE=HITE/0", "HITE/0 has no value (a division by zero, or a quotient out of range)"},
+        {"HITE='a' 3", "a string must be followed by a comma or the line's end"},
+        {"HITE=" + std::string(80, '1'), "an address or item is 80 characters or longer"},
+        {std::string(127, 'A'), "the line is longer than 126 characters"},
+        {"0E7F=1,2", "the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)"},
+        {"F000=1", "the line would write outside the user area held in memory (FE00 to FFFF, 0000 to 0E7F)"},
+    };
+    for (const Case& c : cases) {
+        put("bad.pat", "HITE=18\r\n" + c.line + "\r\n");
+        const BatchRun r = run({"--apply", "bad.pat", "QX"});
+        EXPECT_EQ(r.status, 1) << c.line;
+        const std::string shown = c.line.size() > 126 ? c.line.substr(0, 127) : c.line;
+        EXPECT_EQ(r.errors, "bad.pat:2: " + shown + ": " + c.reason + "\n");
+        EXPECT_EQ(file("QX.EXE"), before) << c.line;
+    }
 }
 
 TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
@@ -109,8 +138,8 @@ TEST_F(BatchUse, FailuresExitOneAndWriteNothing) {
     };
     const std::vector<Case> cases = {
         {{"--apply", "small.pat", "QX"}, "", "wrong size"},
-        {{"--apply", "outside.pat", "QX"}, "", "outside.pat:1: 0E7F=1,2\n"},
-        {{"--apply", "long.pat", "QX"}, "", "long.pat:1: " + std::string(127, 'A') + "\n"},
+        {{"--apply", "outside.pat", "QX"}, "", "outside.pat:1: 0E7F=1,2: the line would write outside"},
+        {{"--apply", "long.pat", "QX"}, "", "long.pat:1: " + std::string(127, 'A') + ": the line is longer"},
         {{"--apply", "missing.pat", "QX"}, "", "--apply missing.pat: No such file or directory\n"},
         {{"--apply", "small.pat", "--apply", scratch.path().string(), "QX"}, "", "it is a folder\n"},
         {{"--apply", "small.pat", "NONE"}, "", "Can't find the file to be installed."},

@@ -21,7 +21,7 @@ PatchRun apply_patch_text(RecordSource& source, std::span<std::uint8_t, kPatchBl
             return run;
         }
         if (!more) return run;
-        switch (apply_patch_line(run.line, image, patch_pointer, scratch)) {
+        switch (apply_patch_line(run.line, image, patch_pointer, scratch, run.fault)) {
         case PatchLineStatus::applied: break;
         case PatchLineStatus::syntax_error: run.status = PatchRunStatus::syntax_error; return run;
         case PatchLineStatus::outside_image: run.status = PatchRunStatus::outside_image; return run;

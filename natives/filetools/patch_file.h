@@ -30,6 +30,7 @@ enum class PatchRunStatus : std::uint8_t {
 struct PatchRun {
     PatchRunStatus status = PatchRunStatus::complete;
     PatchLine line;
+    PatchLineFault fault;  // of a syntax error or a refused line
 };
 
 // Sets the patch pointer to user-area address 0x0117 (UDATE) and applies

@@ -112,7 +112,11 @@ LineByLine apply_one_by_one(const std::vector<PatchLine>& lines, GuardedImage& g
     for (const PatchLine& line : lines) {
         std::copy(image.begin(), image.end(), before.begin());
         const std::uint16_t pointer_before = outcome.pointer;
-        const PatchLineStatus status = apply_patch_line(line, image, outcome.pointer, scratch);
+        qx::filetools::PatchLineFault fault;
+        const PatchLineStatus status = apply_patch_line(line, image, outcome.pointer, scratch, fault);
+        // A line not applied says why, and what it names lies in the line.
+        QX_FUZZ_CHECK((status == PatchLineStatus::applied) == (fault.kind == qx::filetools::PatchFault::none));
+        QX_FUZZ_CHECK(std::size_t{fault.start} + fault.length <= line.characters().size());
         QX_FUZZ_CHECK(guarded.guards_intact());
         std::size_t lowest_changed = kImageSize;
         std::size_t highest_changed = 0;
