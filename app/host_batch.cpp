@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_names.h"
 #include "app/host_patch_files.h"
 #include "platform/file_replacement.h"
 #include "platform/keyboard.h"
@@ -21,6 +22,7 @@
 #include "platform/program_loader.h"
 #include "platform/termination.h"
 #include "platform/text_screen.h"
+#include "records/file_names.h"
 #include "run/batch.h"
 #include "run/run_state.h"
 
@@ -184,10 +186,22 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& 
     std::optional<FcbFileName> output;
     if (options.output_name) {
         output = output_name(*options.output_name);
-        if (!output) {
-            return failed(
-                HostError{"--output " + *options.output_name + ": not a DOS name a file can be created under"});
+        if (!output || !is_whole_dos_name(*options.output_name)) {
+            return failed(HostError{"--output " + *options.output_name +
+                                    ": not a DOS file name a file can be created under (a name of 1 to 8 characters, "
+                                    "a type of at most 3, no \"?\")"});
         }
+    }
+    // Mistakes that the DOS services could only report as a missing file or
+    // a full disk are told as what they are.
+    FcbFileName program = parse_dos_file_name(options.dos_words.front());
+    run::apply_default_type(program);
+    const std::string program_word = options.dos_words.front();
+    if (auto problem = drive_without_folder(program, drives, program_word)) return failed(*problem);
+    if (auto problem = not_a_regular_file(program, drives, program_word)) return failed(*problem);
+    if (output) {
+        if (auto problem = drive_without_folder(*output, drives, "--output " + *options.output_name))
+            return failed(*problem);
     }
     if (options.save_file && *options.save_file != "-") {
         std::error_code code;
