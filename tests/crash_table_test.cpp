@@ -378,6 +378,60 @@ protected:
         };
     }
 
+    // The file tools of the menus, each run from the main menu and left
+    // with ^C at a menu, so that the program file is only read.
+    std::vector<ToolPath> tool_paths() const {
+        const ToolRun made = run_tool("qxsample", {"overlay", scratch.file("overlay")}, scratch);
+        EXPECT_EQ(made.status, 0) << made.errors;
+        const Bytes overlay = scratch.read("overlay");
+        const Bytes older_backup(300, 0xEE);
+        const Bytes old_settings = bytes_of("old settings\r\n");
+        const ToolChecks settings = {{"Save error: the settings file was not written."}, {}, {}};
+        const ToolChecks config = {{"CONFIG.SYS cannot be checked."}, {}, {}};
+        // The overlay's name holds a whole overlay all along, and the old one
+        // is the BAK file before the new one takes its place. The new one is
+        // made under the type $$$ first, a name that is gone again once the
+        // next run is over.
+        const ToolChecks extraction = {
+            {"Can't find that printer overlay.", "Can't create the new printer overlay.",
+             "Can't store the new printer overlay", "Can't read the printer overlay.",
+             "This file is not a usable printer overlay.", "Can't rename the printer overlays.",
+             "Can't give the new printer overlay its name",
+             "The new printer overlay is in place, but the disk did not confirm the"},
+            {{"QXPRINT.OVR", "QXPRINT.BAK"}},
+            {"QXPRINT.$$$"}};
+        const std::vector<std::string> overlay_files = {"QXPRINT.OVR", "QXPRINT.BAK"};
+        const std::string extract = "B B \"QXPRINT.OVR\" RET \"1,3\" RET SPACE ^C";
+        // The boot disk is drive A, which the check asks for.
+        const std::vector<std::string> boot_disk = {"--drive", "A=" + disk.path().string(), "--", "QX"};
+        return {
+            {{"Save Settings new", {"--", "QX"}, {}, {"S.PAT"}, "E B \"S.PAT\" RET Y SPACE ^C", ""}, settings},
+            {{"Save Settings over",
+              {"--", "QX"},
+              {{"S.PAT", old_settings}},
+              {"S.PAT"},
+              "E B \"S.PAT\" RET Y Y SPACE ^C",
+              ""},
+             settings},
+            {{"CONFIG.SYS added", boot_disk, {}, {"CONFIG.SYS"}, "C F Y A SPACE ^C", ""}, config},
+            {{"CONFIG.SYS changed",
+              boot_disk,
+              {{"CONFIG.SYS", bytes_of("FILES=10\r\n")}},
+              {"CONFIG.SYS"},
+              "C F Y A SPACE ^C",
+              ""},
+             config},
+            {{"driver extraction", {"--", "QX"}, {{"QXPRINT.OVR", overlay}}, overlay_files, extract, ""}, extraction},
+            {{"driver extraction over a BAK",
+              {"--", "QX"},
+              {{"QXPRINT.OVR", overlay}, {"QXPRINT.BAK", older_backup}},
+              overlay_files,
+              extract,
+              ""},
+             extraction},
+        };
+    }
+
     Bytes program;
     TempFolder disk;
     TempFolder scratch;
@@ -393,6 +447,22 @@ TEST_F(WriteTable, AKillAtAnyStepLeavesEachFileOldOrWholeNew) {
 
 TEST_F(WriteTable, AServiceThatFailsForGoodLeavesEachFileOldOrWholeNewAndSaysSo) {
     const Tally tally = table(paths(), "QXINSTAL_FAULTS", false);
+    std::printf("%d fault cases, %d left a torn file\n", tally.cases, tally.torn);
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.torn, 0);
+    EXPECT_EQ(tally.failures, "");
+}
+
+TEST_F(WriteTable, AKillAtAnyStepOfAMenuFileToolLeavesEachFileOldOrWholeNew) {
+    const Tally tally = table(tool_paths(), "QXINSTAL_CRASH", true);
+    std::printf("%d crash cases, %d left a torn file\n", tally.cases, tally.torn);
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.torn, 0);
+    EXPECT_EQ(tally.failures, "");
+}
+
+TEST_F(WriteTable, AServiceThatFailsForGoodInAMenuFileToolLeavesEachFileOldOrWholeNewAndSaysSo) {
+    const Tally tally = table(tool_paths(), "QXINSTAL_FAULTS", false);
     std::printf("%d fault cases, %d left a torn file\n", tally.cases, tally.torn);
     EXPECT_GT(tally.cases, 0);
     EXPECT_EQ(tally.torn, 0);
