@@ -164,13 +164,30 @@ struct WritePath {
     std::string faults_on;
 };
 
+// What a menu's file tool adds to a path. The tool tells a failure on its
+// screen and the run goes on, so a failed service shows in the run's trace:
+// a run whose trace is the clean run's never reached the failing call.
+struct ToolChecks {
+    std::vector<std::string> messages;  // one of these is on the screen after a failure
+    // When the first file holds its new bytes, the second holds its new ones
+    // too: what the tool keeps of the old files is never lost.
+    std::vector<std::pair<std::string, std::string>> new_together;
+    std::vector<std::string> cleared;  // gone once the next ordinary run is over
+};
+
+struct ToolPath {
+    WritePath path;
+    ToolChecks checks;
+};
+
 class WriteTable : public ::testing::Test {
 protected:
     void SetUp() override { program = sample_program(scratch); }
 
-    std::vector<std::string> command(const WritePath& path) const {
+    std::vector<std::string> command(const WritePath& path, bool traced = false) const {
         std::vector<std::string> words = {"--drive", "C=" + disk.path().string()};
         if (!path.keys.empty()) words.insert(words.end(), {"--current-drive", "C", "--keys", scratch.file("keys.txt")});
+        if (traced) words.insert(words.end(), {"--trace", scratch.file("trace.txt")});
         words.insert(words.end(), path.arguments.begin(), path.arguments.end());
         return words;
     }
@@ -210,15 +227,34 @@ protected:
         return wrong;
     }
 
+    // The pairs of files of which the first holds its new bytes and the
+    // second does not.
+    static std::string apart(const std::vector<std::string>& names, const std::vector<std::optional<Bytes>>& after,
+                             const std::vector<std::optional<Bytes>>& now,
+                             const std::vector<std::pair<std::string, std::string>>& together) {
+        const auto index = [&](const std::string& name) {
+            return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        };
+        std::string wrong;
+        for (const auto& [first, second] : together) {
+            const std::size_t a = index(first);
+            const std::size_t b = index(second);
+            if (now[a] == after[a] && now[b] != after[b]) wrong += " " + first + " is new but " + second + " is not";
+        }
+        return wrong;
+    }
+
     // An ordinary run on the program file after a broken one: it clears the
     // staged files the broken run left and works.
-    std::string clears_up(const std::string& label) {
+    std::string clears_up(const std::string& label, const std::vector<std::string>& cleared = {}) {
         const Outcome next =
             run_installer(disk.path(), scratch, {"--drive", "C=" + disk.path().string(), "--save", "-", "QX"});
         std::string wrong;
         if (!next.exited(0))
             wrong += label + ": the next run ended with " + next.describe() + ": " + next.errors + "\n";
         for (const std::string& name : staged_files(disk.path())) wrong += label + ": " + name + " left\n";
+        for (const std::string& name : cleared)
+            if (read_if_any(disk.path() / name)) wrong += label + ": " + name + " left after the next run\n";
         return wrong;
     }
 
@@ -231,28 +267,44 @@ protected:
     // Runs `path` with `hook=SERVICE=N` for every service and every N up to
     // the number of calls the path makes of it.
     Tally table(const std::vector<WritePath>& paths, const std::string& hook, bool crash) {
+        std::vector<ToolPath> rows;
+        for (const WritePath& path : paths) rows.push_back({path, {}});
+        return table(rows, hook, crash);
+    }
+
+    Tally table(const std::vector<ToolPath>& rows, const std::string& hook, bool crash) {
         Tally tally;
         // Under AddressSanitizer every run is slower: the first steps only.
         constexpr int kCap = kSanitized ? 12 : 60;
-        for (const WritePath& path : paths) {
+        for (const auto& [path, tool] : rows) {
+            const bool traced = !tool.messages.empty();
             const std::vector<std::string> names = checked(path);
             lay_out(path);
             const std::vector<std::optional<Bytes>> before = contents(names);
-            const Outcome clean = run_installer(disk.path(), scratch, command(path));
+            const Outcome clean = run_installer(disk.path(), scratch, command(path, traced));
             if (!clean.exited(0)) {
                 tally.failures += path.name + ": the clean run ended with " + clean.describe() + ": " + clean.errors;
                 continue;
             }
             const std::vector<std::optional<Bytes>> after = contents(names);
+            const std::string clean_trace = traced ? text(scratch.read("trace.txt")) : "";
             for (const char* service : {"create", "write", "sync", "rename", "close", "open", "read", "delete"}) {
                 for (int n = 1; n <= kCap; ++n) {
                     const std::string setting =
                         std::string(service) + (crash ? "" : path.faults_on) + "=" + std::to_string(n);
                     const std::string label = path.name + " " + hook + "=" + setting;
                     lay_out(path);
-                    const Outcome r = run_installer(disk.path(), scratch, command(path), {hook + "=" + setting});
-                    const bool reached = crash ? r.killed_by(SIGKILL) : !r.exited(0);
-                    const std::string wrong = torn(names, before, after, contents(names), !reached);
+                    fs::remove(scratch.file("trace.txt"));
+                    const Outcome r =
+                        run_installer(disk.path(), scratch, command(path, traced), {hook + "=" + setting});
+                    const std::string trace = traced ? text(scratch.read("trace.txt")) : "";
+                    // A tool that failed says so on its screen and the run
+                    // goes on to its end.
+                    const bool told = traced && r.exited(0) && trace != clean_trace;
+                    const bool reached = crash ? r.killed_by(SIGKILL) : (!r.exited(0) || told);
+                    const std::vector<std::optional<Bytes>> now = contents(names);
+                    const std::string wrong =
+                        torn(names, before, after, now, !reached) + apart(names, after, now, tool.new_together);
                     if (!reached) {
                         if (!wrong.empty()) tally.failures += label + " (not reached):" + wrong + "\n";
                         break;
@@ -267,15 +319,26 @@ protected:
                         // host's side of the run, as a key script that cannot
                         // be read is: status 2. Any other failed write is 1.
                         const int failed = path.faults_on.empty() ? 1 : 2;
-                        if (!r.exited(failed)) tally.failures += label + ": ended with " + r.describe() + "\n";
+                        if (told) {
+                            const bool said = std::any_of(tool.messages.begin(), tool.messages.end(),
+                                                          [&](const std::string& m) { return shows(trace, m); });
+                            if (!said) tally.failures += label + ": the screen tells no failure\n";
+                        } else if (!r.exited(failed)) {
+                            tally.failures += label + ": ended with " + r.describe() + "\n";
+                        }
                         if ((path.keys.empty() || !path.faults_on.empty()) && r.errors.empty())
                             tally.failures += label + ": no message\n";
                     }
-                    tally.failures += clears_up(label);
+                    tally.failures += clears_up(label, tool.cleared);
                 }
             }
         }
         return tally;
+    }
+
+    // Whether a screen of `trace` shows `message`, a text of one line.
+    static bool shows(const std::string& trace, const std::string& message) {
+        return trace.find(message) != std::string::npos;
     }
 
     std::vector<WritePath> paths() const {
@@ -315,6 +378,60 @@ protected:
         };
     }
 
+    // The file tools of the menus, each run from the main menu and left
+    // with ^C at a menu, so that the program file is only read.
+    std::vector<ToolPath> tool_paths() const {
+        const ToolRun made = run_tool("qxsample", {"overlay", scratch.file("overlay")}, scratch);
+        EXPECT_EQ(made.status, 0) << made.errors;
+        const Bytes overlay = scratch.read("overlay");
+        const Bytes older_backup(300, 0xEE);
+        const Bytes old_settings = bytes_of("old settings\r\n");
+        const ToolChecks settings = {{"Save error: the settings file was not written."}, {}, {}};
+        const ToolChecks config = {{"CONFIG.SYS cannot be checked."}, {}, {}};
+        // The overlay's name holds a whole overlay all along, and the old one
+        // is the BAK file before the new one takes its place. The new one is
+        // made under the type $$$ first, a name that is gone again once the
+        // next run is over.
+        const ToolChecks extraction = {
+            {"Can't find that printer overlay.", "Can't create the new printer overlay.",
+             "Can't store the new printer overlay", "Can't read the printer overlay.",
+             "This file is not a usable printer overlay.", "Can't rename the printer overlays.",
+             "Can't give the new printer overlay its name",
+             "The new printer overlay is in place, but the disk did not confirm the"},
+            {{"QXPRINT.OVR", "QXPRINT.BAK"}},
+            {"QXPRINT.$$$"}};
+        const std::vector<std::string> overlay_files = {"QXPRINT.OVR", "QXPRINT.BAK"};
+        const std::string extract = "B B \"QXPRINT.OVR\" RET \"1,3\" RET SPACE ^C";
+        // The boot disk is drive A, which the check asks for.
+        const std::vector<std::string> boot_disk = {"--drive", "A=" + disk.path().string(), "--", "QX"};
+        return {
+            {{"Save Settings new", {"--", "QX"}, {}, {"S.PAT"}, "E B \"S.PAT\" RET Y SPACE ^C", ""}, settings},
+            {{"Save Settings over",
+              {"--", "QX"},
+              {{"S.PAT", old_settings}},
+              {"S.PAT"},
+              "E B \"S.PAT\" RET Y Y SPACE ^C",
+              ""},
+             settings},
+            {{"CONFIG.SYS added", boot_disk, {}, {"CONFIG.SYS"}, "C F Y A SPACE ^C", ""}, config},
+            {{"CONFIG.SYS changed",
+              boot_disk,
+              {{"CONFIG.SYS", bytes_of("FILES=10\r\n")}},
+              {"CONFIG.SYS"},
+              "C F Y A SPACE ^C",
+              ""},
+             config},
+            {{"driver extraction", {"--", "QX"}, {{"QXPRINT.OVR", overlay}}, overlay_files, extract, ""}, extraction},
+            {{"driver extraction over a BAK",
+              {"--", "QX"},
+              {{"QXPRINT.OVR", overlay}, {"QXPRINT.BAK", older_backup}},
+              overlay_files,
+              extract,
+              ""},
+             extraction},
+        };
+    }
+
     Bytes program;
     TempFolder disk;
     TempFolder scratch;
@@ -330,6 +447,22 @@ TEST_F(WriteTable, AKillAtAnyStepLeavesEachFileOldOrWholeNew) {
 
 TEST_F(WriteTable, AServiceThatFailsForGoodLeavesEachFileOldOrWholeNewAndSaysSo) {
     const Tally tally = table(paths(), "QXINSTAL_FAULTS", false);
+    std::printf("%d fault cases, %d left a torn file\n", tally.cases, tally.torn);
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.torn, 0);
+    EXPECT_EQ(tally.failures, "");
+}
+
+TEST_F(WriteTable, AKillAtAnyStepOfAMenuFileToolLeavesEachFileOldOrWholeNew) {
+    const Tally tally = table(tool_paths(), "QXINSTAL_CRASH", true);
+    std::printf("%d crash cases, %d left a torn file\n", tally.cases, tally.torn);
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.torn, 0);
+    EXPECT_EQ(tally.failures, "");
+}
+
+TEST_F(WriteTable, AServiceThatFailsForGoodInAMenuFileToolLeavesEachFileOldOrWholeNewAndSaysSo) {
+    const Tally tally = table(tool_paths(), "QXINSTAL_FAULTS", false);
     std::printf("%d fault cases, %d left a torn file\n", tally.cases, tally.torn);
     EXPECT_GT(tally.cases, 0);
     EXPECT_EQ(tally.torn, 0);
