@@ -329,7 +329,10 @@ protected:
                         if ((path.keys.empty() || !path.faults_on.empty()) && r.errors.empty())
                             tally.failures += label + ": no message\n";
                     }
-                    tally.failures += clears_up(label, tool.cleared);
+                    // The tool's own scratch names are cleared by a run that
+                    // fails: a killed run may leave one, whole, for the
+                    // tool's next run to replace.
+                    tally.failures += clears_up(label, crash ? std::vector<std::string>{} : tool.cleared);
                 }
             }
         }
@@ -390,8 +393,8 @@ protected:
         const ToolChecks config = {{"CONFIG.SYS cannot be checked."}, {}, {}};
         // The overlay's name holds a whole overlay all along, and the old one
         // is the BAK file before the new one takes its place. The new one is
-        // made under the type $$$ first, a name that is gone again once the
-        // next run is over.
+        // made under the type $$$ first, a name that a failed run leaves
+        // behind nowhere (a killed one may leave it, whole).
         const ToolChecks extraction = {
             {"Can't find that printer overlay.", "Can't create the new printer overlay.",
              "Can't store the new printer overlay", "Can't read the printer overlay.",
