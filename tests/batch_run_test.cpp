@@ -3,6 +3,8 @@
 // no byte of any file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -95,6 +97,38 @@ TEST_F(BatchUse, ASyntaxErrorNamesItsLineAndNothingIsWritten) {
     EXPECT_EQ(r.errors, "two.pat:3: CRTID=1,2,QQ: QQ is no label\n");
     EXPECT_EQ(file("QX.EXE"), before);
     EXPECT_EQ(names(), (std::vector<std::string>{"QX.EXE", "one.pat", "two.pat"}));
+}
+
+// Names that the DOS services would only report as a missing file or a full
+// disk are told as what they are, before anything is opened.
+TEST_F(BatchUse, NamesThatCannotWorkAreToldAsWhatTheyAre) {
+    const Bytes before = file("QX.EXE");
+    put("g.pat", "HITE=18\r\n");
+    ASSERT_EQ(::mkfifo((disk.path() / "PIPE.EXE").c_str(), 0600), 0);
+    std::filesystem::create_directory(disk.path() / "FOLDER.EXE");
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--apply", "g.pat", "--output", "B:NEW.EXE", "QX"},
+         1,
+         "qxinstal: --output B:NEW.EXE: drive B: has no folder; give it one with --drive B=DIR\n"},
+        {{"--apply", "g.pat", "D:QX"}, 1, "qxinstal: D:QX: drive D: has no folder; give it one with --drive D=DIR\n"},
+        {{"--apply", "g.pat", "PIPE"}, 1, "qxinstal: PIPE: not a regular file\n"},
+        {{"--save", "-", "folder"}, 1, "qxinstal: folder: not a regular file\n"},
+        {{"--apply", "g.pat", "--output", "VERYLONGNAME.EXE", "QX"},
+         2,
+         "--output VERYLONGNAME.EXE: not a DOS file name"},
+        {{"--apply", "g.pat", "--output", "NEW.EXEC", "QX"}, 2, "--output NEW.EXEC: not a DOS file name"},
+    };
+    for (const Case& c : cases) {
+        const BatchRun r = run(c.words);
+        EXPECT_EQ(r.status, c.status) << c.message << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_EQ(file("QX.EXE"), before) << c.message;
+    }
 }
 
 // A refused line is named with its text and then what is wrong with it.
