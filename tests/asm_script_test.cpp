@@ -11,14 +11,16 @@
 
 #include "script/disassembler.h"
 #include "tests/qxasm_run.h"
+#include "tests/refusal_check.h"
 
 namespace {
 
 using qx::testing::assemble;
 using qx::testing::Assembly;
 using qx::testing::AssemblyRequest;
-using qx::testing::bytes;
 using qx::testing::Bytes;
+using qx::testing::bytes;
+using qx::testing::refused_at;
 using qx::testing::Source;
 using qx::testing::TempFolder;
 using qx::testing::Word;
@@ -271,10 +273,7 @@ class ScriptRefusal : public ::testing::TestWithParam<BadScript> {};
 TEST_P(ScriptRefusal, NamesTheLineAndTheFault) {
     const TempFolder folder;
     const Assembly assembly = assemble(folder, {kLayout, {"bad.qxm", GetParam().source}});
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxm:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << assembly.run.errors;
-    EXPECT_NE(assembly.run.errors.find(GetParam().phrase), std::string::npos) << assembly.run.errors;
+    EXPECT_TRUE(refused_at(assembly.run, "bad.qxm", GetParam().line, GetParam().phrase));
     EXPECT_FALSE(assembly.any_output);
 }
 
