@@ -36,6 +36,9 @@ const Source kLayout{"layout.qxu",
                      "field INIDOC 0x080D\n"
                      "field INIRLR 0x0821\n"};
 
+// The addresses that kLayout above gives HITE and WID: literal, as the layout
+// is this test's own source, not the product's. So are the numeric addresses
+// written into the script sources below and the bytes they assemble to.
 constexpr int kHite = 0x01E6;
 constexpr int kWid = 0x01E7;
 
