@@ -8,13 +8,15 @@
 
 #include "script/native_routines.h"
 #include "tests/qxasm_run.h"
+#include "tests/refusal_check.h"
 
 namespace {
 
 using qx::testing::assemble;
 using qx::testing::Assembly;
-using qx::testing::bytes;
 using qx::testing::Bytes;
+using qx::testing::bytes;
+using qx::testing::refused_at;
 using qx::testing::Source;
 using qx::testing::TempFolder;
 using qx::testing::Word;
@@ -335,10 +337,7 @@ TEST_P(MenuRefusal, NamesTheLineAndTheFault) {
     std::vector<Source> sources{kLayout, kHelp, {"bad.qxm", GetParam().source}};
     if (!GetParam().no_frame) sources.push_back(kFrame);
     const Assembly assembly = assemble(folder, sources);
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxm:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << assembly.run.errors;
-    EXPECT_NE(assembly.run.errors.find(GetParam().phrase), std::string::npos) << assembly.run.errors;
+    EXPECT_TRUE(refused_at(assembly.run, "bad.qxm", GetParam().line, GetParam().phrase));
     EXPECT_FALSE(assembly.any_output);
 }
 
@@ -474,8 +473,7 @@ TEST(ShowCheck, AnErrorOfTheHelpSourcesNamesItsLine) {
     const TempFolder folder;
     const Assembly assembly =
         assemble(folder, {{"bad.qxh", "screen MAIN\nx\nend\nscreen main\nend\n"}, {"s.qxm", "script s\n    RETURN\n"}});
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxh:4: error: "), std::string::npos) << assembly.run.errors;
+    EXPECT_TRUE(refused_at(assembly.run, "bad.qxh", 4));
     EXPECT_FALSE(assembly.any_output);
 }
 

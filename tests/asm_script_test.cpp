@@ -11,14 +11,16 @@
 
 #include "script/disassembler.h"
 #include "tests/qxasm_run.h"
+#include "tests/refusal_check.h"
 
 namespace {
 
 using qx::testing::assemble;
 using qx::testing::Assembly;
 using qx::testing::AssemblyRequest;
-using qx::testing::bytes;
 using qx::testing::Bytes;
+using qx::testing::bytes;
+using qx::testing::refused_at;
 using qx::testing::Source;
 using qx::testing::TempFolder;
 using qx::testing::Word;
@@ -34,6 +36,9 @@ const Source kLayout{"layout.qxu",
                      "field INIDOC 0x080D\n"
                      "field INIRLR 0x0821\n"};
 
+// The addresses that kLayout above gives HITE and WID: literal, as the layout
+// is this test's own source, not the product's. So are the numeric addresses
+// written into the script sources below and the bytes they assemble to.
 constexpr int kHite = 0x01E6;
 constexpr int kWid = 0x01E7;
 
@@ -271,10 +276,7 @@ class ScriptRefusal : public ::testing::TestWithParam<BadScript> {};
 TEST_P(ScriptRefusal, NamesTheLineAndTheFault) {
     const TempFolder folder;
     const Assembly assembly = assemble(folder, {kLayout, {"bad.qxm", GetParam().source}});
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxm:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << assembly.run.errors;
-    EXPECT_NE(assembly.run.errors.find(GetParam().phrase), std::string::npos) << assembly.run.errors;
+    EXPECT_TRUE(refused_at(assembly.run, "bad.qxm", GetParam().line, GetParam().phrase));
     EXPECT_FALSE(assembly.any_output);
 }
 

@@ -10,6 +10,7 @@
 
 #include "data/data_space.h"
 #include "tests/qxasm_run.h"
+#include "tests/refusal_check.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -17,8 +18,9 @@ namespace {
 
 using qx::testing::assemble;
 using qx::testing::Assembly;
-using qx::testing::bytes;
 using qx::testing::Bytes;
+using qx::testing::bytes;
+using qx::testing::refused_at;
 using qx::testing::Source;
 using qx::testing::TempFolder;
 using qx::testing::text_of;
@@ -176,10 +178,7 @@ class AssemblerRefusal : public ::testing::TestWithParam<BadCase> {};
 TEST_P(AssemblerRefusal, NamesTheLineAndWritesNothing) {
     const TempFolder folder;
     const Assembly assembly = assemble(folder, {{"bad.qxm", GetParam().source}});
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxm:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << assembly.run.errors;
-    EXPECT_NE(assembly.run.errors.find(GetParam().phrase), std::string::npos) << assembly.run.errors;
+    EXPECT_TRUE(refused_at(assembly.run, "bad.qxm", GetParam().line, GetParam().phrase));
     EXPECT_FALSE(assembly.any_output);
 }
 

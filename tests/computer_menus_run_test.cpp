@@ -7,45 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/installer_run.h"
+#include "userarea/image.h"
 
 namespace {
 
 using qx::testing::Bytes;
 using qx::testing::InstallerRun;
 using qx::testing::screen_rows;
+namespace label = qx::userarea::label;
 
-constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
-
-constexpr std::uint16_t kLgldrv = 0x011A;
-constexpr std::uint16_t kIbmflg = 0x01E3;
-constexpr std::uint16_t kQxflg = 0x01E4;
-constexpr std::uint16_t kMpmflg = 0x01E5;
-constexpr std::uint16_t kHite = 0x01E6;
-constexpr std::uint16_t kDdisk = 0x0326;
-constexpr std::uint16_t kMsfile = 0x06A2;
-constexpr std::uint16_t kIxfile = 0x06AE;
-constexpr std::uint16_t kDefusr = 0x0756;
-constexpr std::uint16_t kBaktyp = 0x076F;
-constexpr std::uint16_t kBftype = 0x0772;
-constexpr std::uint16_t kAftype = 0x0775;
-constexpr std::uint16_t kBlktyp = 0x0778;
-constexpr std::uint16_t kNotype = 0x0787;
-constexpr std::uint16_t kDirfil = 0x07AC;
-constexpr std::uint16_t kDstksz = 0x0848;
-constexpr std::uint16_t kHfmax = 0x084A;
-constexpr std::uint16_t kInidir = 0x084C;
-constexpr std::uint16_t kDirsrt = 0x084D;
-constexpr std::uint16_t kUnsize = 0x0850;
-constexpr std::uint16_t kVmsize = 0x0852;
-constexpr std::uint16_t kOvsize = 0x0853;
-constexpr std::uint16_t kTysize = 0x0854;
-constexpr std::uint16_t kInilog = 0x088A;
-constexpr std::uint16_t kShare = 0x08A3;
-constexpr std::uint16_t kHanmax = 0x08A7;
-constexpr std::uint16_t kSpsize = 0x08AA;
-constexpr std::uint16_t kSpmem = 0x08AB;
-constexpr std::uint16_t kExtra = 0x0919;
+// The program file's byte of a user-area address.
+constexpr std::size_t at(std::uint16_t address) { return address + qx::userarea::kImageOffset; }
+// The first address past the image buffer.
+constexpr std::size_t kImageEnd = qx::userarea::kImageSize - qx::userarea::kImageOffset;
 
 // Bytes written at a user-area address.
 struct Patch {
@@ -157,29 +133,37 @@ std::vector<FieldCase> limit_cases(const std::vector<NumberItem>& items) {
 
 INSTANTIATE_TEST_SUITE_P(MemoryUsageLimits, FieldItems,
                          ::testing::ValuesIn(limit_cases({
-                             {"DictionaryBuffer", "C C D", kSpmem, false, 0, 255},
-                             {"RecentWords", "C C E", kSpsize, false, 0, 255},
-                             {"MessagesBuffer", "C C F", kVmsize, false, 1, 32},
-                             {"DriverBuffer", "C C G", kOvsize, false, 1, 32},
-                             {"TextSpillover", "C C H", kTysize, false, 0, 255},
-                             {"ShorthandBuffer", "C C I", kHanmax, false, 0, 255},
-                             {"DotCommandBuffer", "C C J", kDstksz, true, 100, 8000},
-                             {"HeaderAndFooter", "C C K", kHfmax, true, 3, 1000},
-                             {"Unerase", "C C L", kUnsize, true, 0, 30000},
-                             {"FileNamesMessagesBuffer", "C D I", kVmsize, false, 1, 32},
-                             {"FileNamesDriverBuffer", "C D J", kOvsize, false, 1, 32},
-                             {"DiskAccessDelay", "C A B", kDdisk, true, 0, 65535},
+                             {"DictionaryBuffer", "C C D", label::SPMEM, false, 0, 255},
+                             {"RecentWords", "C C E", label::SPSIZE, false, 0, 255},
+                             {"MessagesBuffer", "C C F", label::VMSIZE, false, 1, 32},
+                             {"DriverBuffer", "C C G", label::OVSIZE, false, 1, 32},
+                             {"TextSpillover", "C C H", label::TYSIZE, false, 0, 255},
+                             {"ShorthandBuffer", "C C I", label::HANMAX, false, 0, 255},
+                             {"DotCommandBuffer", "C C J", label::DSTKSZ, true, 100, 8000},
+                             {"HeaderAndFooter", "C C K", label::HFMAX, true, 3, 1000},
+                             {"Unerase", "C C L", label::UNSIZE, true, 0, 30000},
+                             {"FileNamesMessagesBuffer", "C D I", label::VMSIZE, false, 1, 32},
+                             {"FileNamesDriverBuffer", "C D J", label::OVSIZE, false, 1, 32},
+                             {"DiskAccessDelay", "C A B", label::DDISK, true, 0, 65535},
                          })),
                          name_of);
 
 INSTANTIATE_TEST_SUITE_P(
     MemoryUsageBits, FieldItems,
     ::testing::Values(
-        FieldCase{"PrinterDriverIsBit1", {{kQxflg, {0x00}}}, "C C A Y X X X N", {{kQxflg, {0x02}}}, "Change OFF "},
-        FieldCase{"ResidentIsBit0", {{kQxflg, {0x00}}}, "C C B Y X X X N", {{kQxflg, {0x01}}}, ""},
-        FieldCase{"DictionaryAtOnceIsBit2", {{kQxflg, {0x00}}}, "C C C Y X X X N", {{kQxflg, {0x04}}}, ""},
-        FieldCase{"OneBitOffLeavesTheOthers", {{kQxflg, {0xFF}}}, "C C B Y X X X N", {{kQxflg, {0xFE}}}, "Change ON "},
-        FieldCase{"NoKeepsTheBit", {{kQxflg, {0x05}}}, "C C C N X X X N", {}, "Change ON "}),
+        FieldCase{"PrinterDriverIsBit1",
+                  {{label::QXFLG, {0x00}}},
+                  "C C A Y X X X N",
+                  {{label::QXFLG, {0x02}}},
+                  "Change OFF "},
+        FieldCase{"ResidentIsBit0", {{label::QXFLG, {0x00}}}, "C C B Y X X X N", {{label::QXFLG, {0x01}}}, ""},
+        FieldCase{"DictionaryAtOnceIsBit2", {{label::QXFLG, {0x00}}}, "C C C Y X X X N", {{label::QXFLG, {0x04}}}, ""},
+        FieldCase{"OneBitOffLeavesTheOthers",
+                  {{label::QXFLG, {0xFF}}},
+                  "C C B Y X X X N",
+                  {{label::QXFLG, {0xFE}}},
+                  "Change ON "},
+        FieldCase{"NoKeepsTheBit", {{label::QXFLG, {0x05}}}, "C C C N X X X N", {}, "Change ON "}),
     name_of);
 
 std::string letters(char first, int count) {
@@ -193,33 +177,36 @@ std::string letters(char first, int count) {
 INSTANTIATE_TEST_SUITE_P(
     DirectoryUsage, FieldItems,
     ::testing::Values(
-        FieldCase{"DisplayOff", {}, "C E A Y X X X N", {{kInidir, {0x00}}}, ""},
-        FieldCase{"AlphabeticalOrderOff", {}, "C E B Y X X X N", {{kDirsrt, {0x00}}}, ""},
-        FieldCase{"AlphabeticalOrderOn", {{kDirsrt, {0x00}}}, "C E B Y X X X N", {{kDirsrt, {0xFF}}}, ""},
+        FieldCase{"DisplayOff", {}, "C E A Y X X X N", {{label::INIDIR, {0x00}}}, ""},
+        FieldCase{"AlphabeticalOrderOff", {}, "C E B Y X X X N", {{label::DIRSRT, {0x00}}}, ""},
+        FieldCase{"AlphabeticalOrderOn", {{label::DIRSRT, {0x00}}}, "C E B Y X X X N", {{label::DIRSRT, {0xFF}}}, ""},
         FieldCase{"LoggedDirectory",
                   {},
                   "C E E Y \"C:\\\\LETTERS\" RET X X X N",
-                  {{kInilog, counted("C:\\LETTERS")}},
+                  {{label::INILOG, counted("C:\\LETTERS")}},
                   "None"},
         FieldCase{"LoggedDirectoryOf24Characters",
                   {},
                   "C E E Y \"" + letters('A', 25) + "\" RET X X X N",
-                  {{kInilog, counted(letters('A', 24))}},
+                  {{label::INILOG, counted(letters('A', 24))}},
                   ""},
-        FieldCase{
-            "LoggedDirectoryEmptied", {{kInilog, counted("D:\\")}}, "C E E Y RET X X X N", {{kInilog, {0}}}, "D:\\"},
+        FieldCase{"LoggedDirectoryEmptied",
+                  {{label::INILOG, counted("D:\\")}},
+                  "C E E Y RET X X X N",
+                  {{label::INILOG, {0}}},
+                  "D:\\"},
         FieldCase{"LoggedDirectoryKept", {}, "C E E N X X X N", {}, ""},
         FieldCase{"ExcludedTypes",
                   {},
                   "C E C Y \"com\" RET \"BAK\" RET RET X X X N",
-                  {{kNotype, {'C', 'O', 'M', 'B', 'A', 'K', 0}}},
+                  {{label::NOTYPE, {'C', 'O', 'M', 'B', 'A', 'K', 0}}},
                   "COM, EXE, OVR"},
         FieldCase{"ExcludedTypesKept", {}, "C E C N X X X N", {}, ""},
         // The pattern's field is DIRFIL; the byte before it stays.
         FieldCase{"Pattern",
-                  {{kDirfil - 1, {0x07}}},
+                  {{label::DIRFIL - 1, {0x07}}},
                   "C E D \"B:*.DOC\" RET X X X N",
-                  {{kDirfil, {'?', '?', '?', '?', '?', '?', '?', '?', 'D', 'O', 'C'}}},
+                  {{label::DIRFIL, {'?', '?', '?', '?', '?', '?', '?', '?', 'D', 'O', 'C'}}},
                   "Current pattern:  ????????.???"},
         FieldCase{"PatternKept", {}, "C E D RET X X X N", {}, ""}),
     name_of);
@@ -227,41 +214,47 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FileNames, FieldItems,
     ::testing::Values(
-        FieldCase{
-            "SearchPath", {}, "C D A Y \"C:\\\\QX\" RET X X X N", {{kDefusr, counted("C:\\QX")}}, "Search path:  \\"},
+        FieldCase{"SearchPath",
+                  {},
+                  "C D A Y \"C:\\\\QX\" RET X X X N",
+                  {{label::DEFUSR, counted("C:\\QX")}},
+                  "Search path:  \\"},
         FieldCase{"SearchPathOf24Characters",
                   {},
                   "C D A Y \"" + letters('a', 25) + "\" RET X X X N",
-                  {{kDefusr, counted(letters('a', 24))}},
+                  {{label::DEFUSR, counted(letters('a', 24))}},
                   ""},
-        FieldCase{"SearchPathEmptied", {}, "C D A Y RET X X X N", {{kDefusr, {0}}}, ""},
+        FieldCase{"SearchPathEmptied", {}, "C D A Y RET X X X N", {{label::DEFUSR, {0}}}, ""},
         FieldCase{"SearchPathKeptByAnyKeyButY", {}, "C D A Q X X X N", {}, ""},
-        FieldCase{"BackupFilesOff", {}, "C D K Y X X X N", {{0x0856, {0x00}}}, ""},
+        FieldCase{"BackupFilesOff", {}, "C D K Y X X X N", {{label::INIBAK, {0x00}}}, ""},
         FieldCase{"MessagesFile",
                   {},
                   "C D B \"b:mymsgs.ovr\" RET X X X N",
-                  {{kMsfile, {2, 'M', 'Y', 'M', 'S', 'G', 'S', ' ', ' ', 'O', 'V', 'R'}}},
+                  {{label::MSFILE, {2, 'M', 'Y', 'M', 'S', 'G', 'S', ' ', ' ', 'O', 'V', 'R'}}},
                   "Messages and menus file:  QXMSGS.OVR"},
         FieldCase{"ExclusionListFileWithoutAType",
                   {},
                   "C D H \"NOWORDS\" RET X X X N",
-                  {{kIxfile, {0, 'N', 'O', 'W', 'O', 'R', 'D', 'S', ' ', ' ', ' ', ' '}}},
+                  {{label::IXFILE, {0, 'N', 'O', 'W', 'O', 'R', 'D', 'S', ' ', ' ', ' ', ' '}}},
                   ""},
         FieldCase{"FileNameKept", {}, "C D G RET X X X N", {}, "Update dictionary file:  UPDICT.CMP"},
-        FieldCase{
-            "BackupType", {}, "C D L \"old\" RET X X X N", {{kBaktyp, {'O', 'L', 'D'}}}, "Backup file type:  BAK"},
+        FieldCase{"BackupType",
+                  {},
+                  "C D L \"old\" RET X X X N",
+                  {{label::BAKTYP, {'O', 'L', 'D'}}},
+                  "Backup file type:  BAK"},
         // M and N show one caption and edit two fields.
         FieldCase{"FirstTemporaryTextType",
                   {},
                   "C D M \"T1\" RET X X X N",
-                  {{kBftype, {'T', '1', ' '}}},
+                  {{label::BFTYPE, {'T', '1', ' '}}},
                   "Temporary text file type:  $B$"},
         FieldCase{"SecondTemporaryTextType",
                   {},
                   "C D N \"T2\" RET X X X N",
-                  {{kAftype, {'T', '2', ' '}}},
+                  {{label::AFTYPE, {'T', '2', ' '}}},
                   "Temporary text file type:  $A$"},
-        FieldCase{"TemporaryBlockType", {}, "C D O \"$X$\" RET X X X N", {{kBlktyp, {'$', 'X', '$'}}}, ""}),
+        FieldCase{"TemporaryBlockType", {}, "C D O \"$X$\" RET X X X N", {{label::BLKTYP, {'$', 'X', '$'}}}, ""}),
     name_of);
 
 // Every entry to the menu points the patch pointer at MPMFLG; the items go
@@ -270,17 +263,22 @@ INSTANTIATE_TEST_SUITE_P(
     OperatingSystem, FieldItems,
     ::testing::Values(
         FieldCase{"SingleUserLeavesShare",
-                  {{kMpmflg, {0x32}}, {kShare, {0}}},
+                  {{label::MPMFLG, {0x32}}, {label::SHARE, {0}}},
                   "C B A SPACE X X N",
-                  {{kMpmflg, {0x30}}},
+                  {{label::MPMFLG, {0x30}}},
                   "Press any key"},
-        FieldCase{"SharedWithBrowsing", {{kShare, {0}}}, "C B B Y X X N", {{kMpmflg, {0x32}}, {kShare, {1}}}, "browse"},
-        FieldCase{"SharedWithoutBrowsing", {}, "C B B N X X N", {{kMpmflg, {0x32}}, {kShare, {0}}}, ""},
-        FieldCase{"AnyKeyButYRefusesBrowsing", {}, "C B B SPACE X X N", {{kMpmflg, {0x32}}, {kShare, {0}}}, ""},
+        FieldCase{"SharedWithBrowsing",
+                  {{label::SHARE, {0}}},
+                  "C B B Y X X N",
+                  {{label::MPMFLG, {0x32}}, {label::SHARE, {1}}},
+                  "browse"},
+        FieldCase{"SharedWithoutBrowsing", {}, "C B B N X X N", {{label::MPMFLG, {0x32}}, {label::SHARE, {0}}}, ""},
+        FieldCase{
+            "AnyKeyButYRefusesBrowsing", {}, "C B B SPACE X X N", {{label::MPMFLG, {0x32}}, {label::SHARE, {0}}}, ""},
         FieldCase{"AfterHelpAndAWrongKey",
                   {},
                   "C B ? SPACE Q SPACE B y X X N",
-                  {{kMpmflg, {0x32}}, {kShare, {1}}},
+                  {{label::MPMFLG, {0x32}}, {label::SHARE, {1}}},
                   "Operating System - Help"}),
     name_of);
 
@@ -288,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Drives, FieldItems,
                          ::testing::Values(FieldCase{"DriveListThroughTheMenus",
                                                      {},
                                                      "C A A Y C N A Y RET N X X X N",
-                                                     {{kLgldrv, {0xC3, 0x41, 0x00}}},
+                                                     {{label::LGLDRV, {0xC3, 0x41, 0x00}}},
                                                      "Valid Disk Drives"},
                                            FieldCase{"DriveListKept", {}, "C A A N X X X N", {}, "Removable: A* B C"}),
                          name_of);
@@ -297,11 +295,17 @@ INSTANTIATE_TEST_SUITE_P(Drives, FieldItems,
 INSTANTIATE_TEST_SUITE_P(
     ByAddress, FieldItems,
     ::testing::Values(
-        FieldCase{"ComputerPatchLetter", {}, "C G K 0 5 X X X X N", {{kIbmflg, {0x05}}}, "IBM compatibility control"},
         FieldCase{
-            "ComputerPatchLetterTwice", {}, "C G H 4 1 X I 3 2 X X X X N", {{kExtra, {0x41}}, {kMpmflg, {0x32}}}, ""},
+            "ComputerPatchLetter", {}, "C G K 0 5 X X X X N", {{label::IBMFLG, {0x05}}}, "IBM compatibility control"},
+        FieldCase{"ComputerPatchLetterTwice",
+                  {},
+                  "C G H 4 1 X I 3 2 X X X X N",
+                  {{label::EXTRA, {0x41}}, {label::MPMFLG, {0x32}}},
+                  ""},
         FieldCase{"ComputerPatchOtherKeyLeadsToTheComputerMenu", {}, "C G ? SPACE X X N", {}, "not on the menu"},
-        FieldCase{"ComputerPatchAddress", {}, "C G = [\"EXTRA+1\" RET] 4 2 X X X X N", {{kExtra + 1, {0x42}}}, ""},
+        FieldCase{
+            "ComputerPatchAddress", {}, "C G = [\"EXTRA+1\" RET] 4 2 X X X X N", {{label::EXTRA + 1, {0x42}}}, ""},
+        // Addresses the user types as hex digits: the expected address is the typed one, literal.
         FieldCase{"ComputerMenuAddress", {}, "C = [\"0E00\" RET] 4 1 X X X N", {{0x0E00, {0x41}}}, ""},
         FieldCase{"PatchingMenuAddress", {}, "E = [\"0D00\" RET] 7 E X X X N", {{0x0D00, {0x7E}}}, ""}),
     name_of);
@@ -310,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ComputerMenus, TheMemoryUsageScreenShowsTheImageBuffer) {
     Bytes start = program;
-    apply(start, {{kQxflg, {0x05}}, {kSpmem, {255}}, {kDstksz, word(8000)}, {kUnsize, word(30000)}});
+    apply(start,
+          {{label::QXFLG, {0x05}}, {label::SPMEM, {255}}, {label::DSTKSZ, word(8000)}, {label::UNSIZE, word(30000)}});
     disk.write("QX.EXE", start);
     const InstallerRun r = run("C C", {"QX"});
     const std::vector<std::string> expected = {
@@ -384,9 +389,9 @@ TEST_F(ComputerMenus, ResetAfterChangesInThreeBranches) {
     // The program file's own bytes below the user area and after it differ
     // from the built-in copy's; the reset must leave both.
     Bytes start = program;
-    for (std::size_t a = 0x0100; a < 0x0117; ++a)
+    for (std::size_t a = qx::userarea::kCopyFirst; a < label::UDATE; ++a)
         start[at(static_cast<std::uint16_t>(a))] = static_cast<std::uint8_t>(a * 7);
-    for (std::size_t a = 0x0E4A; a < 0x0E80; ++a)
+    for (std::size_t a = qx::userarea::kCopyEnd; a < kImageEnd; ++a)
         start[at(static_cast<std::uint16_t>(a))] = static_cast<std::uint8_t>(a * 3);
     const std::string changes =
         "A A C A \"30\" RET X X X "               // console: HITE
@@ -396,16 +401,21 @@ TEST_F(ComputerMenus, ResetAfterChangesInThreeBranches) {
     for (const char* answer : {"Y", "N"}) {
         const Bytes written = installed(start, changes + "C " + answer + " X X N");
         ASSERT_EQ(written.size(), start.size());
-        EXPECT_TRUE(std::equal(written.begin(), written.begin() + at(0x0117), start.begin())) << answer;
-        EXPECT_TRUE(std::equal(written.begin() + at(0x0E4A), written.end(), start.begin() + at(0x0E4A))) << answer;
+        EXPECT_TRUE(std::equal(written.begin(), written.begin() + at(label::UDATE), start.begin())) << answer;
+        EXPECT_TRUE(std::equal(written.begin() + at(qx::userarea::kCopyEnd), written.end(),
+                               start.begin() + at(qx::userarea::kCopyEnd)))
+            << answer;
         if (std::string(answer) == "Y") {
-            EXPECT_TRUE(
-                std::equal(written.begin() + at(0x0117), written.begin() + at(0x0E4A), fresh.begin() + at(0x0117)));
+            EXPECT_TRUE(std::equal(written.begin() + at(label::UDATE), written.begin() + at(qx::userarea::kCopyEnd),
+                                   fresh.begin() + at(label::UDATE)));
         } else {
             Bytes changed = start;
-            apply(
-                changed,
-                {{kHite, {30}}, {kSpmem, {7}}, {kUnsize, word(9)}, {kMpmflg, {0x32}}, {kShare, {0}}, {kExtra, {0x41}}});
+            apply(changed, {{label::HITE, {30}},
+                            {label::SPMEM, {7}},
+                            {label::UNSIZE, word(9)},
+                            {label::MPMFLG, {0x32}},
+                            {label::SHARE, {0}},
+                            {label::EXTRA, {0x41}}});
             EXPECT_EQ(written, changed);
         }
     }
@@ -450,7 +460,7 @@ TEST_F(ComputerMenus, TheAutoPatcherThroughThePatchingMenu) {
     const Bytes written = installed(program, "E A \"SET.PAT\" RET SPACE X X N", &r);
     EXPECT_NE(r.trace.find("Patching complete"), std::string::npos);
     Bytes expected = program;
-    apply(expected, {{kHite, {0x1E}}, {kSpmem, {0x40}}, {kQxflg, {0x04}}});
+    apply(expected, {{label::HITE, {0x1E}}, {label::SPMEM, {0x40}}, {label::QXFLG, {0x04}}});
     EXPECT_EQ(written, expected);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/installer_run.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST_F(DefaultsMenus, AFileNameItemCaptionsTheCurrentName) {
 // into the default 2; any other count is ON and turns into 0. Only the count
 // byte changes, never the label lines after it.
 TEST_F(DefaultsMenus, TheFunctionKeyLabelsItemSwitchesTheCount) {
-    constexpr std::uint16_t kFunlab = 0x0D19;
+    constexpr std::uint16_t kFunlab = qx::userarea::label::FUNLAB;
     struct Case {
         std::uint8_t before;
         const char* answers;

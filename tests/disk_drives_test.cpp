@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/tool_script_run.h"
 
 namespace qx::editors {
@@ -12,8 +13,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t kList = 0x011A;  // LGLDRV
-constexpr std::size_t kListBytes = 17;   // 16 drives and the zero byte
+constexpr std::uint16_t kList = userarea::label::LGLDRV;
+constexpr std::size_t kListBytes = 17;  // 16 drives and the zero byte
 // The rows lose their trailing blanks, so an empty line ends at the colon.
 const std::string kFixed = "    Fixed:";
 const std::string kRemovable = "Removable:";

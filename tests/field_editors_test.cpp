@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "console/abort_keys.h"
+#include "data/user_area_data.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "test_machine.h"
+#include "userarea/image.h"
 
 namespace qx::script {
 namespace {
@@ -98,8 +100,10 @@ protected:
     std::unique_ptr<Machine> machine;
 };
 
-constexpr std::uint16_t kHite = 0x01E6;
-constexpr std::uint16_t kLastAddress = 0x0E7F;
+namespace label = userarea::label;
+
+// The image buffer's last byte.
+constexpr std::uint16_t kLastAddress = userarea::kImageSize - userarea::kImageOffset - 1;
 const std::string kCancelled = "QXINSTAL cancelled";
 
 // --- EDITBYTE and EDITWORD ---------------------------------------------------
@@ -124,12 +128,12 @@ TEST_F(FieldOpcodes, EditByteStoresOnlyANumberWithinItsLimits) {
         {"", false, "", 24},
     };
     for (const NumberCase& c : cases) {
-        load(Script{}.op(Opcode::EDITBYTE).w(kHite).b(8).b(254),
+        load(Script{}.op(Opcode::EDITBYTE).w(label::HITE).b(8).b(254),
              std::string("\"") + c.typed + "\" RET" + (c.asked_again ? " RET" : ""));
-        at(kHite) = 24;
+        at(label::HITE) = 24;
         step();
         const std::string shown = screen();
-        EXPECT_EQ(at(kHite), c.stored) << c.typed;
+        EXPECT_EQ(at(label::HITE), c.stored) << c.typed;
         EXPECT_EQ(occurrences(shown, "Currently:  24"), c.asked_again ? 2 : 1) << c.typed << "\n" << shown;
         if (*c.message != '\0') {
             EXPECT_EQ(occurrences(shown, c.message), 1) << c.typed << "\n" << shown;
@@ -141,8 +145,8 @@ TEST_F(FieldOpcodes, EditByteStoresOnlyANumberWithinItsLimits) {
 }
 
 TEST_F(FieldOpcodes, EditByteLaysOutTheValueThePromptAndTheMessage) {
-    load(Script{}.op(Opcode::EDITBYTE).w(kHite).b(8).b(254), "\"300\" RET RET");
-    at(kHite) = 24;
+    load(Script{}.op(Opcode::EDITBYTE).w(label::HITE).b(8).b(254), "\"300\" RET RET");
+    at(label::HITE) = 24;
     step();
     EXPECT_EQ(screen(),
               "\n"
@@ -156,13 +160,13 @@ TEST_F(FieldOpcodes, EditByteLaysOutTheValueThePromptAndTheMessage) {
 }
 
 TEST_F(FieldOpcodes, EditByteTakesAtMostFourCharactersSo9999IsTheLargest) {
-    load(Script{}.op(Opcode::EDITBYTE).w(kHite).b(0).b(255), "\"99999\" RET RET");
-    at(kHite) = 24;
+    load(Script{}.op(Opcode::EDITBYTE).w(label::HITE).b(0).b(255), "\"99999\" RET RET");
+    at(label::HITE) = 24;
     step();
     const std::string shown = screen();
     EXPECT_NE(shown.find("change): 9999\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Out of range...must be 0-255"), std::string::npos) << shown;
-    EXPECT_EQ(at(kHite), 24);
+    EXPECT_EQ(at(label::HITE), 24);
 }
 
 TEST_F(FieldOpcodes, EditWordTakesTheWholeSixteenBitsButNothingLarger) {
@@ -172,28 +176,28 @@ TEST_F(FieldOpcodes, EditWordTakesTheWholeSixteenBitsButNothingLarger) {
         {"65536", true, "Out of range...must be 0-65535", 0},
     };
     for (const NumberCase& c : cases) {
-        load(Script{}.op(Opcode::EDITWORD).w(kHite).w(0).w(65535),
+        load(Script{}.op(Opcode::EDITWORD).w(label::HITE).w(0).w(65535),
              std::string("\"") + c.typed + "\" RET" + (c.asked_again ? " RET" : ""));
-        poke(kHite, {0x34, 0x12, 0xAA});
+        poke(label::HITE, {0x34, 0x12, 0xAA});
         step();
         const std::string shown = screen();
         EXPECT_EQ(occurrences(shown, "Currently:  4660"), c.asked_again ? 2 : 1) << c.typed;
         if (c.asked_again) {
             EXPECT_EQ(occurrences(shown, c.message), 1) << c.typed << "\n" << shown;
-            EXPECT_EQ(peek(kHite, 3), (Bytes{0x34, 0x12, 0xAA})) << c.typed;
+            EXPECT_EQ(peek(label::HITE, 3), (Bytes{0x34, 0x12, 0xAA})) << c.typed;
         } else {
-            EXPECT_EQ(peek(kHite, 3), (Bytes{0xFF, 0xFF, 0xAA})) << c.typed;
+            EXPECT_EQ(peek(label::HITE, 3), (Bytes{0xFF, 0xFF, 0xAA})) << c.typed;
         }
         EXPECT_EQ(machine->state().position, 7) << c.typed;
     }
 }
 
 TEST_F(FieldOpcodes, EditWordReadsItsLimitsLittleEndianAndStoresLittleEndian) {
-    load(Script{}.op(Opcode::EDITWORD).w(kHite).w(300).w(40000), "\"299\" RET \"40001\" RET \"1000\" RET");
+    load(Script{}.op(Opcode::EDITWORD).w(label::HITE).w(300).w(40000), "\"299\" RET \"40001\" RET \"1000\" RET");
     step();
     const std::string shown = screen();
     EXPECT_EQ(occurrences(shown, "Out of range...must be 300-40000"), 2) << shown;
-    EXPECT_EQ(peek(kHite, 2), (Bytes{0xE8, 0x03}));
+    EXPECT_EQ(peek(label::HITE, 2), (Bytes{0xE8, 0x03}));
 }
 
 TEST_F(FieldOpcodes, AWordItemThatTheBufferHoldsOnlyHalfOfIsNotWritten) {
@@ -205,10 +209,10 @@ TEST_F(FieldOpcodes, AWordItemThatTheBufferHoldsOnlyHalfOfIsNotWritten) {
 }
 
 TEST_F(FieldOpcodes, ControlCDuringLineInputEndsTheProgramWithoutTheCancelMessage) {
-    load(Script{}.op(Opcode::EDITBYTE).w(kHite).b(8).b(254), "\"1\" ^C");
-    at(kHite) = 24;
+    load(Script{}.op(Opcode::EDITBYTE).w(label::HITE).b(8).b(254), "\"1\" ^C");
+    at(label::HITE) = 24;
     EXPECT_EQ(step_to_end(), 0);
-    EXPECT_EQ(at(kHite), 24);
+    EXPECT_EQ(at(label::HITE), 24);
     EXPECT_EQ(screen().find(kCancelled), std::string::npos);
 }
 
@@ -227,13 +231,13 @@ TEST_F(FieldOpcodes, EditCharShowsTheCharacterAndStoresItAsTyped) {
         {'A', "\"xy\" RET", "Currently:  \"A\"", 'x'},  // a line of one character
     };
     for (const Case& c : cases) {
-        load(Script{}.op(Opcode::EDITCHAR).w(kHite), c.keys);
-        poke(kHite, {c.current, 0x55});
+        load(Script{}.op(Opcode::EDITCHAR).w(label::HITE), c.keys);
+        poke(label::HITE, {c.current, 0x55});
         step();
         const std::string shown = screen();
         EXPECT_NE(shown.find(c.shown), std::string::npos) << c.keys << "\n" << shown;
         EXPECT_NE(shown.find("Enter new value (RETURN for no change):"), std::string::npos) << c.keys;
-        EXPECT_EQ(peek(kHite, 2), (Bytes{c.stored, 0x55})) << c.keys;
+        EXPECT_EQ(peek(label::HITE, 2), (Bytes{c.stored, 0x55})) << c.keys;
         EXPECT_EQ(machine->state().position, 3);
     }
 }
@@ -254,11 +258,11 @@ TEST_F(FieldOpcodes, ToggleAsksByTheFlagsStateAndStoresOnlyZeroOrFF) {
         {0x00, "RET", "Change OFF to ON? N", 0x00},
     };
     for (const FlagCase& c : cases) {
-        load(Script{}.op(Opcode::TOGGLE).w(kHite), c.answer);
-        at(kHite) = c.current;
+        load(Script{}.op(Opcode::TOGGLE).w(label::HITE), c.answer);
+        at(label::HITE) = c.current;
         step();
         EXPECT_EQ(screen(), std::string("\n\n") + c.question) << c.answer;
-        EXPECT_EQ(at(kHite), c.stored) << int{c.current} << " " << c.answer;
+        EXPECT_EQ(at(label::HITE), c.stored) << int{c.current} << " " << c.answer;
         EXPECT_EQ(machine->state().position, 3);
     }
 }
@@ -271,37 +275,37 @@ TEST_F(FieldOpcodes, ToggleBitFlipsOnlyTheBitsOfItsMask) {
         {0x05, "\"N\"", "Change ON to OFF? N", 0x05},
     };
     for (const FlagCase& c : cases) {
-        load(Script{}.op(Opcode::TOGGLEBIT).w(kHite).b(0x04), c.answer);
-        at(kHite) = c.current;
+        load(Script{}.op(Opcode::TOGGLEBIT).w(label::HITE).b(0x04), c.answer);
+        at(label::HITE) = c.current;
         step();
         EXPECT_EQ(screen(), std::string("\n\n") + c.question) << int{c.current};
-        EXPECT_EQ(at(kHite), c.stored) << int{c.current};
+        EXPECT_EQ(at(label::HITE), c.stored) << int{c.current};
         EXPECT_EQ(machine->state().position, 4);
     }
 }
 
 TEST_F(FieldOpcodes, TheAbortKeysAtAYesNoQuestionLeaveTheItemAlone) {
-    load(Script{}.op(Opcode::TOGGLE).w(kHite), "^C");
-    at(kHite) = 0x01;
+    load(Script{}.op(Opcode::TOGGLE).w(label::HITE), "^C");
+    at(label::HITE) = 0x01;
     EXPECT_THROW(step(), console::CancelRequested);
-    EXPECT_EQ(at(kHite), 0x01);
+    EXPECT_EQ(at(label::HITE), 0x01);
 
-    load(Script{}.op(Opcode::EDITSTR).w(kHite).b(10).b(1), "^X");
-    poke(kHite, {2, 'H', 'P'});
+    load(Script{}.op(Opcode::EDITSTR).w(label::HITE).b(10).b(1), "^X");
+    poke(label::HITE, {2, 'H', 'P'});
     EXPECT_THROW(step(), console::ClosingRequested);
-    EXPECT_EQ(peek(kHite, 3), (Bytes{2, 'H', 'P'}));
+    EXPECT_EQ(peek(label::HITE, 3), (Bytes{2, 'H', 'P'}));
 }
 
 TEST_F(FieldOpcodes, ControlCAtAYesNoQuestionOfARunningMachineTakesTheCancelExit) {
-    load(Script{}.op(Opcode::TOGGLEBIT).w(kHite).b(0x04), "^C");
-    at(kHite) = 0x05;
+    load(Script{}.op(Opcode::TOGGLEBIT).w(label::HITE).b(0x04), "^C");
+    at(label::HITE) = 0x05;
     try {
         machine->run();
     } catch (const platform::ProgramTermination& end) {
         EXPECT_EQ(end.status, 0);
     }
     EXPECT_NE(screen().find(kCancelled), std::string::npos) << screen();
-    EXPECT_EQ(at(kHite), 0x05);
+    EXPECT_EQ(at(label::HITE), 0x05);
 }
 
 // --- INPUTSTR ----------------------------------------------------------------
@@ -324,22 +328,22 @@ TEST_F(FieldOpcodes, InputStrStoresTheLineInItsModeAndNothingAfterIt) {
         {3, "", {0x0D, 0x0A, 0x00}},
     };
     for (const StringCase& c : cases) {
-        load(Script{}.op(Opcode::INPUTSTR).w(kHite).b(10).b(c.mode), std::string("\"") + c.typed + "\" RET");
-        poke(kHite, Bytes(12, 0xEE));
+        load(Script{}.op(Opcode::INPUTSTR).w(label::HITE).b(10).b(c.mode), std::string("\"") + c.typed + "\" RET");
+        poke(label::HITE, Bytes(12, 0xEE));
         step();
         Bytes expected = c.stored;
         expected.push_back(0xEE);
-        EXPECT_EQ(peek(kHite, expected.size()), expected) << int{c.mode} << " \"" << c.typed << "\"";
+        EXPECT_EQ(peek(label::HITE, expected.size()), expected) << int{c.mode} << " \"" << c.typed << "\"";
         EXPECT_EQ(machine->state().position, 5);
     }
 }
 
 TEST_F(FieldOpcodes, InputStrPrintsNothingAndIsBoundedByItsMaximum) {
-    load(Script{}.op(Opcode::INPUTSTR).w(kHite).b(3).b(1), "\"ABCDE\" RET");
-    poke(kHite, Bytes(6, 0xEE));
+    load(Script{}.op(Opcode::INPUTSTR).w(label::HITE).b(3).b(1), "\"ABCDE\" RET");
+    poke(label::HITE, Bytes(6, 0xEE));
     step();
     EXPECT_EQ(screen(), "ABC");
-    EXPECT_EQ(peek(kHite, 5), (Bytes{3, 'A', 'B', 'C', 0xEE}));
+    EXPECT_EQ(peek(label::HITE, 5), (Bytes{3, 'A', 'B', 'C', 0xEE}));
 }
 
 TEST_F(FieldOpcodes, AStringThatWouldRunPastTheImageBufferIsNotStored) {
@@ -351,10 +355,10 @@ TEST_F(FieldOpcodes, AStringThatWouldRunPastTheImageBufferIsNotStored) {
 
 TEST_F(FieldOpcodes, AStringModeAboveThreeTakesTheCancelExit) {
     for (const Opcode opcode : {Opcode::INPUTSTR, Opcode::EDITSTR}) {
-        load(Script{}.op(opcode).w(kHite).b(10).b(4), "\"HP\" RET");
+        load(Script{}.op(opcode).w(label::HITE).b(10).b(4), "\"HP\" RET");
         EXPECT_EQ(step_to_end(), 0);
         EXPECT_NE(screen().find(kCancelled), std::string::npos);
-        EXPECT_EQ(at(kHite), 0);
+        EXPECT_EQ(at(label::HITE), 0);
     }
 }
 
@@ -373,35 +377,35 @@ TEST_F(FieldOpcodes, EditStrShowsTheValueOfEachModeWithTheQuestionOnTheSameRow) 
         {3, {0x00, 'x'}, "Currently:  None"},
     };
     for (const Case& c : cases) {
-        load(Script{}.op(Opcode::EDITSTR).w(kHite).b(10).b(c.mode), "\"N\"");
-        poke(kHite, c.current);
+        load(Script{}.op(Opcode::EDITSTR).w(label::HITE).b(10).b(c.mode), "\"N\"");
+        poke(label::HITE, c.current);
         step();
         EXPECT_EQ(screen(), std::string("\n\n") + c.shown + "\n\nDo you want to change this? N") << int{c.mode};
-        EXPECT_EQ(peek(kHite, c.current.size()), c.current) << int{c.mode};
+        EXPECT_EQ(peek(label::HITE, c.current.size()), c.current) << int{c.mode};
         EXPECT_EQ(machine->state().position, 5);
     }
 }
 
 TEST_F(FieldOpcodes, EditStrYesThenAnEmptyLineEmptiesTheItem) {
-    load(Script{}.op(Opcode::EDITSTR).w(kHite).b(10).b(1), "\"y\" RET");
-    poke(kHite, {0x00, 0xEE});
+    load(Script{}.op(Opcode::EDITSTR).w(label::HITE).b(10).b(1), "\"y\" RET");
+    poke(label::HITE, {0x00, 0xEE});
     step();
     const std::string shown = screen();
     EXPECT_NE(shown.find("Currently:  None"), std::string::npos) << shown;
     EXPECT_NE(shown.find("this? Y\nEnter new value:"), std::string::npos) << shown;
-    EXPECT_EQ(peek(kHite, 2), (Bytes{0x00, 0xEE}));
+    EXPECT_EQ(peek(label::HITE, 2), (Bytes{0x00, 0xEE}));
 
-    load(Script{}.op(Opcode::EDITSTR).w(kHite).b(10).b(3), "\"Y\" RET");
-    poke(kHite, {'H', 'P', 0x0D, 0x0A, 0x00, 0xEE});
+    load(Script{}.op(Opcode::EDITSTR).w(label::HITE).b(10).b(3), "\"Y\" RET");
+    poke(label::HITE, {'H', 'P', 0x0D, 0x0A, 0x00, 0xEE});
     step();
-    EXPECT_EQ(peek(kHite, 6), (Bytes{0x0D, 0x0A, 0x00, 0x0A, 0x00, 0xEE}));
+    EXPECT_EQ(peek(label::HITE, 6), (Bytes{0x0D, 0x0A, 0x00, 0x0A, 0x00, 0xEE}));
 }
 
 TEST_F(FieldOpcodes, EditStrYesStoresTheNewLineInTheItemsMode) {
-    load(Script{}.op(Opcode::EDITSTR).w(kHite).b(4).b(3), "\"Y\" \"LQ1500\" RET");
-    poke(kHite, {'H', 'P', 0x0D, 0x0A, 0x00, 0xEE, 0xEE, 0xEE, 0xEE});
+    load(Script{}.op(Opcode::EDITSTR).w(label::HITE).b(4).b(3), "\"Y\" \"LQ1500\" RET");
+    poke(label::HITE, {'H', 'P', 0x0D, 0x0A, 0x00, 0xEE, 0xEE, 0xEE, 0xEE});
     step();
-    EXPECT_EQ(peek(kHite, 9), (Bytes{'L', 'Q', '1', '5', 0x0D, 0x0A, 0x00, 0xEE, 0xEE}));
+    EXPECT_EQ(peek(label::HITE, 9), (Bytes{'L', 'Q', '1', '5', 0x0D, 0x0A, 0x00, 0xEE, 0xEE}));
 }
 
 // --- PRINTCNT ----------------------------------------------------------------
@@ -440,14 +444,15 @@ TEST_F(FieldOpcodes, SetPtrAcceptsOnlyTheWriteWindow) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {0x0000, false}, {0x0117, false}, {0x0119, false}, {0x011A, true},
-        {0x0E7F, true},  {0x0E80, false}, {0xFFFF, false},
+        {0x0000, false},       {label::UDATE, false}, {label::LGLDRV - 1, false},
+        {label::LGLDRV, true}, {kLastAddress, true},  {kLastAddress + 1, false},
+        {0xFFFF, false},
     };
     for (const Case& c : cases) {
         load(Script{}.op(Opcode::SETPTR).w(c.address));
         if (c.accepted) {
             step();
-            EXPECT_EQ(run->patch_pointer.value, c.address + 0x200) << c.address;
+            EXPECT_EQ(run->patch_pointer.value, c.address + userarea::kImageOffset) << c.address;
             EXPECT_EQ(machine->state().position, 3);
         } else {
             EXPECT_EQ(step_to_end(), 0) << c.address;
@@ -469,7 +474,7 @@ TEST_F(FieldOpcodes, TwoPutStrsAfterOneSetPtrWriteOneBehindTheOther) {
     step();
     EXPECT_EQ(machine->state().position, 9);
     EXPECT_EQ(peek(0x0200, 4), (Bytes{'A', 'B', 'C', 0xEE}));
-    EXPECT_EQ(run->patch_pointer.value, 0x0200 + 0x200 + 3);
+    EXPECT_EQ(run->patch_pointer.value, 0x0200 + userarea::kImageOffset + 3);
 }
 
 TEST_F(FieldOpcodes, PutStrWritesNothingThatWouldPassTheBufferEnd) {
@@ -485,7 +490,7 @@ TEST_F(FieldOpcodes, PutStrWritesNothingThatWouldPassTheBufferEnd) {
     script.b(0).b(0).counted("ABC").counted("AB").counted("").b(9).b('x').b('y');
     load(script);
     poke(kLastAddress - 1, {0x11, 0x22});
-    const std::uint16_t pointer = kLastAddress - 1 + 0x200;
+    const std::uint16_t pointer = kLastAddress - 1 + userarea::kImageOffset;
     for (int i = 0; i < 4; ++i) {
         step();
         EXPECT_EQ(run->patch_pointer.value, pointer) << i;
@@ -506,7 +511,7 @@ TEST_F(FieldOpcodes, PutBlkWritesItsWholeSixteenBitLength) {
     load(script);
     step();
     step();
-    EXPECT_EQ(run->patch_pointer.value, 0x0300 + 0x200 + 300);
+    EXPECT_EQ(run->patch_pointer.value, 0x0300 + userarea::kImageOffset + 300);
     EXPECT_EQ(at(0x0300 + 255), 255);
     EXPECT_EQ(at(0x0300 + 299), 299 % 256);
     EXPECT_EQ(at(0x0300 + 300), 0);
@@ -520,7 +525,7 @@ TEST_F(FieldOpcodes, PutBlkPastTheBufferEndWritesNothing) {
     step();
     step();
     EXPECT_EQ(at(kLastAddress), 0);
-    EXPECT_EQ(run->patch_pointer.value, kLastAddress + 0x200);
+    EXPECT_EQ(run->patch_pointer.value, kLastAddress + userarea::kImageOffset);
 }
 
 // --- PATCHLIST -----------------------------------------------------------------
@@ -528,7 +533,7 @@ TEST_F(FieldOpcodes, PutBlkPastTheBufferEndWritesNothing) {
 TEST_F(FieldOpcodes, PatchListWritesEachStringAtItsAddressAndPassesOverEmptyOnes) {
     Script script;
     script.op(Opcode::PATCHLIST);
-    script.w(0x0200).w(30).w(0x0050).w(33).w(0x0E7E).w(34).w(0x0300).w(38).w(0);
+    script.w(0x0200).w(30).w(0x0050).w(33).w(kLastAddress - 1).w(34).w(0x0300).w(38).w(0);
     ASSERT_EQ(script.here(), 19);
     script.op(Opcode::RETURN).b(0).b(0).b(0).b(0).b(0).b(0).b(0).b(0).b(0).b(0);
     script.counted("AB").counted("").counted("XYZ").counted("C");
@@ -537,20 +542,20 @@ TEST_F(FieldOpcodes, PatchListWritesEachStringAtItsAddressAndPassesOverEmptyOnes
     step();
     EXPECT_EQ(peek(0x0200, 3), (Bytes{'A', 'B', 0}));
     EXPECT_EQ(peek(0x0300, 2), (Bytes{'C', 0}));
-    EXPECT_EQ(peek(0x0E7E, 2), (Bytes{0, 0}));  // would run past the buffer: left out
+    EXPECT_EQ(peek(kLastAddress - 1, 2), (Bytes{0, 0}));  // would run past the buffer: left out
     EXPECT_EQ(run->patch_pointer.value, 0x0400);
     EXPECT_EQ(machine->state().position, 19);
 }
 
 TEST_F(FieldOpcodes, PatchListCancelsAtAnAddressOutsideTheWindowKeepingEarlierPairs) {
     Script script;
-    script.op(Opcode::PATCHLIST).w(0x0200).w(15).w(0x0117).w(15).w(0x0300).w(15).w(0);
+    script.op(Opcode::PATCHLIST).w(0x0200).w(15).w(label::UDATE).w(15).w(0x0300).w(15).w(0);
     script.counted("AB");
     load(script);
     EXPECT_EQ(step_to_end(), 0);
     EXPECT_NE(screen().find(kCancelled), std::string::npos);
     EXPECT_EQ(peek(0x0200, 2), (Bytes{'A', 'B'}));
-    EXPECT_EQ(peek(0x0117, 2), (Bytes{0, 0}));
+    EXPECT_EQ(peek(label::UDATE, 2), (Bytes{0, 0}));
     EXPECT_EQ(peek(0x0300, 2), (Bytes{0, 0}));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/installer_run.h"
 
 namespace {
@@ -16,11 +17,11 @@ using qx::testing::InstallerRun;
 
 constexpr std::size_t kImage = 4224;
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
-constexpr std::uint16_t kHeight = 0x01E6;
-constexpr std::uint16_t kWidth = 0x01E7;
-constexpr std::uint16_t kScroll = 0x01EA;
-constexpr std::uint16_t kDirectorySize = 0x01EB;
-constexpr std::uint16_t kDefaultPrinter = 0x045C;
+constexpr std::uint16_t kHeight = qx::userarea::label::HITE;
+constexpr std::uint16_t kWidth = qx::userarea::label::WID;
+constexpr std::uint16_t kScroll = qx::userarea::label::SCROLL;
+constexpr std::uint16_t kDirectorySize = qx::userarea::label::DIRSIZ;
+constexpr std::uint16_t kDefaultPrinter = qx::userarea::label::DEFPRN;
 
 class Finishing : public ::testing::Test, public qx::testing::InstallerDisk {
 protected:
@@ -54,7 +55,7 @@ TEST_F(Finishing, TheRoadOfOneChange) {
     program[at(kHeight)] = 30;
     const Bytes written = disk.read("QX.EXE");
     EXPECT_EQ(written.size(), program.size());
-    EXPECT_EQ(written[0x03E6], 30);
+    EXPECT_EQ(written[0x03E6], 30);  // HITE's byte of the file, pinned as the published layout places it
     EXPECT_EQ(written, program);
 }
 

@@ -10,11 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "tests/refusal_check.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
 namespace {
 
+using qx::testing::refused_at;
 using qx::testing::TempFolder;
 using qx::testing::ToolRun;
 using Bytes = std::vector<std::uint8_t>;
@@ -121,10 +123,7 @@ class HelpCompilerRefusal : public ::testing::TestWithParam<BadHelp> {};
 TEST_P(HelpCompilerRefusal, NamesTheLineAndWritesNothing) {
     const TempFolder folder;
     const Compiled compiled = compile(folder, {{"bad.qxh", GetParam().source}});
-    EXPECT_EQ(compiled.run.status, 1);
-    EXPECT_NE(compiled.run.errors.find("bad.qxh:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << compiled.run.errors;
-    EXPECT_NE(compiled.run.errors.find(GetParam().phrase), std::string::npos) << compiled.run.errors;
+    EXPECT_TRUE(refused_at(compiled.run, "bad.qxh", GetParam().line, GetParam().phrase));
     EXPECT_FALSE(compiled.written);
 }
 

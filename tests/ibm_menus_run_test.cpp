@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/ibm_all_defaults.h"
 #include "tests/installer_run.h"
 
@@ -19,10 +20,10 @@ using qx::testing::Bytes;
 using qx::testing::InstallerRun;
 
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
-constexpr std::uint16_t kIbmFlags = 0x01E3;
-constexpr std::uint16_t kTerminalName = 0x01EC;
-constexpr std::uint16_t kMorpat = 0x0331;
-constexpr std::uint16_t kColours = 0x02FA;
+constexpr std::uint16_t kIbmFlags = qx::userarea::label::IBMFLG;
+constexpr std::uint16_t kTerminalName = qx::userarea::label::CRTID;
+constexpr std::uint16_t kMorpat = qx::userarea::label::MORPAT;
+constexpr std::uint16_t kColours = qx::userarea::label::VCOLOR;
 
 // One snapshot of a trace made with --attrs: the header, 25 rows of text and
 // the attribute of every cell.

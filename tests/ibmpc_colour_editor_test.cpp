@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "data/user_area_data.h"
 #include "natives/ibmpc/ibmpc.h"
 #include "tests/ibmpc_editor_fixture.h"
 
@@ -15,7 +16,7 @@ using qx::testing::Bytes;
 using qx::testing::EditorEnd;
 using qx::testing::ScreenCell;
 
-constexpr std::uint16_t kVcolor = 0x02FA;
+constexpr std::uint16_t kVcolor = userarea::label::VCOLOR;
 const Bytes kDefaults{0x00, 0x07, 0xFF, 0x08, 0xFF, 0x80, 0xFF, 0x00, 0xF8, 0x01, 0xFF, 0x08,
                       0xFF, 0x08, 0xFF, 0x08, 0xFF, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 

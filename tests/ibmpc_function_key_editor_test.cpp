@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "data/user_area_data.h"
 #include "natives/ibmpc/ibmpc.h"
 #include "tests/ibmpc_editor_fixture.h"
+#include "userarea/stamps.h"
 
 namespace qx::ibmpc {
 namespace {
@@ -18,11 +20,12 @@ using qx::testing::Bytes;
 using qx::testing::EditorEnd;
 using qx::testing::ScreenCell;
 
-constexpr std::uint16_t kMorpat = 0x0331;
-constexpr std::uint16_t kRoomEnd = 0x0430;  // the first address past the part's room
-constexpr std::uint16_t kFunlab = 0x0D19;
-constexpr std::uint16_t kFirstLabelLine = 0x0D1E;
-constexpr std::uint16_t kSecondLabelLine = 0x0D82;
+constexpr std::uint16_t kMorpat = userarea::label::MORPAT;
+constexpr std::uint16_t kRoomEnd = kMorpat + 255;  // the first address past the part's room of 255 bytes
+constexpr std::uint16_t kFunlab = userarea::label::FUNLAB;
+// FUNLAB holds a count and the two lines' addresses; the lines follow.
+constexpr std::uint16_t kFirstLabelLine = kFunlab + 5;
+constexpr std::uint16_t kSecondLabelLine = kFirstLabelLine + 100;
 
 constexpr std::uint8_t kF1 = 0x3B;
 constexpr std::uint8_t kCtrlF1 = 0x5E;
@@ -330,7 +333,7 @@ TEST_F(FunctionKeyEditor, LabelListsThatPointAnywhereAreShownAndEditedSafely) {
         const auto before = state->image;
         EXPECT_EQ(run(function_key_editor), EditorEnd::out_of_keys) << c.name;
         for (std::size_t i = 0; i < before.size(); ++i) {
-            const bool in_part = i >= kMorpat + 0x200u && i < kRoomEnd + 0x200u;
+            const bool in_part = i >= kMorpat + userarea::kImageOffset && i < kRoomEnd + userarea::kImageOffset;
             if (!in_part) {
                 ASSERT_EQ(state->image[i], before[i]) << c.name << ": byte " << std::hex << i;
             }
@@ -381,8 +384,9 @@ TEST_F(FunctionKeyEditor, AnyKeysKeepEveryWriteInsideThePartAndTheLabelLines) {
             const Part p = part();
             ASSERT_GE(p.end, 0) << setup.name;
             for (std::size_t i = 0; i < before.size(); ++i) {
-                const bool in_part = i >= kMorpat + 0x200u && i < kRoomEnd + 0x200u;
-                const bool in_labels = i >= kFunlab + 0x200u && i < 0x0E4A + 0x200u;
+                const bool in_part = i >= kMorpat + userarea::kImageOffset && i < kRoomEnd + userarea::kImageOffset;
+                const bool in_labels =
+                    i >= kFunlab + userarea::kImageOffset && i < userarea::kCopyEnd + userarea::kImageOffset;
                 if (!in_part && !in_labels) {
                     ASSERT_EQ(state->image[i], before[i]) << setup.name << " " << i;
                 }

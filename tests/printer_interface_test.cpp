@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"
@@ -22,9 +23,9 @@ namespace pos = qx::test_data::pos;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kImageOffset = 0x200;
-constexpr std::uint16_t kLstdev = 0x047C;
-constexpr std::uint16_t kUlosta = 0x0470;
-constexpr std::uint16_t kFunlab = 0x0D19;
+constexpr std::uint16_t kLstdev = userarea::label::LSTDEV;
+constexpr std::uint16_t kUlosta = userarea::label::ULOSTA;
+constexpr std::uint16_t kFunlab = userarea::label::FUNLAB;
 
 class PrinterInterface : public ::testing::Test {
 protected:

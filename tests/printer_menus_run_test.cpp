@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/installer_run.h"
 
 namespace {
@@ -17,9 +18,9 @@ using qx::testing::Bytes;
 using qx::testing::InstallerRun;
 
 constexpr std::size_t at(std::uint16_t address) { return address + 0x200u; }
-constexpr std::uint16_t kPrinterName = 0x0434;  // PRNID, 40 bytes
-constexpr std::uint16_t kDriver = 0x045C;       // DEFPRN, 7 bytes
-constexpr std::uint16_t kDevices = 0x047C;      // LSTDEV: the primary, then the alternate output
+constexpr std::uint16_t kPrinterName = qx::userarea::label::PRNID;  // 40 bytes
+constexpr std::uint16_t kDriver = qx::userarea::label::DEFPRN;      // 7 bytes
+constexpr std::uint16_t kDevices = qx::userarea::label::LSTDEV;     // the primary, then the alternate output
 
 // From each menu of the branch back to the closing screen, and finishing.
 const std::string kFinishFromAList = " X X X X N";
@@ -325,7 +326,7 @@ TEST_F(PrinterMenus, ThePortScreenNamesBothDevices) {
 // Busy handshaking's A switches the busy test between its two forms; the
 // hook is OFF only when it starts with 0x0C, so a routine of the user's is ON.
 TEST_F(PrinterMenus, TheBusyTestSwitchFromEachState) {
-    constexpr std::uint16_t kHook = 0x0470;  // ULOSTA
+    constexpr std::uint16_t kHook = qx::userarea::label::ULOSTA;
     const std::string on = "\x90\x90\xC3";
     const std::string off = "\x0C\xFF\xC3";
     struct Case {

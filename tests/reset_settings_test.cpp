@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "data/user_area_data.h"
 #include "tests/tool_process.h"
 #include "tests/tool_script_run.h"
+#include "userarea/stamps.h"
 
 namespace qx::editors {
 namespace {
 
 using Image = std::array<std::uint8_t, run::kImageSize>;
 
-constexpr std::uint16_t kFirstReset = 0x0117;  // UDATE
-constexpr std::uint16_t kLastReset = 0x0E49;   // the user area's last byte
+constexpr std::uint16_t kFirstReset = userarea::label::UDATE;
+constexpr std::uint16_t kLastReset = userarea::kCopyEnd - 1;  // the user area's last byte
 
 class ResetSettings : public qx::testing::ToolScriptRun {
 protected:
@@ -32,16 +34,17 @@ protected:
         // The program file's own: entry slots that differ from the installer's
         // copy, and bytes past the user area.
         program = fresh;
-        for (std::uint16_t a = 0x0100; a < kFirstReset; ++a) program[a + 0x200] = static_cast<std::uint8_t>(0xE9 ^ a);
-        for (std::uint16_t a = kLastReset + 1; a + 0x200 < run::kImageSize; ++a)
-            program[a + 0x200] = static_cast<std::uint8_t>(a * 7);
+        for (std::uint16_t a = userarea::kCopyFirst; a < kFirstReset; ++a)
+            program[a + userarea::kImageOffset] = static_cast<std::uint8_t>(0xE9 ^ a);
+        for (std::uint16_t a = kLastReset + 1; a + userarea::kImageOffset < run::kImageSize; ++a)
+            program[a + userarea::kImageOffset] = static_cast<std::uint8_t>(a * 7);
         image = program;
 
         // Changes in three branches, and at both ends of the range.
-        change(0x01E6, {40});                                 // HITE, console
-        change(0x01EC, {'V', 'T', '5', '2', '\r', '\n', 0});  // CRTID
-        change(0x045C, {'D', 'A', 'I', 'S', 'Y', 0});         // DEFPRN, printer
-        change(0x06A2, {3, 'M', 'Y', 'M', 'S', 'G', 'S'});    // MSFILE, file names
+        change(userarea::label::HITE, {40});  // console
+        change(userarea::label::CRTID, {'V', 'T', '5', '2', '\r', '\n', 0});
+        change(userarea::label::DEFPRN, {'D', 'A', 'I', 'S', 'Y', 0});       // printer
+        change(userarea::label::MSFILE, {3, 'M', 'Y', 'M', 'S', 'G', 'S'});  // file names
         change(kFirstReset, {0, 0, 0});
         change(kLastReset, {0xA5});
         before = image;

@@ -15,8 +15,9 @@ using qx::testing::EditorOutcome;
 namespace label = userarea::label;
 namespace pos = test_data::pos;
 
-constexpr std::uint16_t kCounts = 0x0825;
-constexpr std::uint16_t kColumns = 0x0827;
+// The ruler INIRLR: the margins and two unused bytes, then the two counts and the columns.
+constexpr std::uint16_t kCounts = label::INIRLR + 4;
+constexpr std::uint16_t kColumns = kCounts + 2;
 const std::string kRange = "Tab stops can only be in columns 1 through 255.";
 
 Bytes columns_from(int first, int count) {

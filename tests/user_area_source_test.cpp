@@ -9,6 +9,7 @@
 
 #include "data/user_area_data.h"
 #include "tests/qxasm_run.h"
+#include "tests/refusal_check.h"
 #include "userarea/stamps.h"
 
 namespace {
@@ -16,8 +17,9 @@ namespace {
 using qx::testing::assemble;
 using qx::testing::Assembly;
 using qx::testing::AssemblyRequest;
-using qx::testing::bytes;
 using qx::testing::Bytes;
+using qx::testing::bytes;
+using qx::testing::refused_at;
 using qx::testing::TempFolder;
 using qx::testing::Word;
 
@@ -164,10 +166,7 @@ class UserAreaRefusal : public ::testing::TestWithParam<BadLayout> {};
 TEST_P(UserAreaRefusal, NamesTheLineAndWritesNothing) {
     const TempFolder folder;
     const Assembly assembly = assemble(folder, {{"bad.qxu", GetParam().source}}, kUserAreaOutputs);
-    EXPECT_EQ(assembly.run.status, 1);
-    EXPECT_NE(assembly.run.errors.find("bad.qxu:" + std::to_string(GetParam().line) + ": error: "), std::string::npos)
-        << assembly.run.errors;
-    EXPECT_NE(assembly.run.errors.find(GetParam().phrase), std::string::npos) << assembly.run.errors;
+    EXPECT_TRUE(refused_at(assembly.run, "bad.qxu", GetParam().line, GetParam().phrase));
     EXPECT_FALSE(assembly.any_output);
 }
 
