@@ -25,6 +25,7 @@
 
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <term.h>
 
 namespace qx::platform {
 namespace {
@@ -45,6 +46,22 @@ constexpr int kFailuresOfALostTerminal = 50;
 constexpr milliseconds kFastFailure{10};
 
 constexpr const char* kNoTerminalAdvice = "use --keys FILE for a run without a terminal";
+constexpr const char* kOtherTermAdvice =
+    "set TERM to the type of your terminal (such as xterm-256color or linux), or use --keys FILE for a run "
+    "without a terminal";
+
+// Whether TERM names a terminal that can place the cursor anywhere, which
+// the 80x25 screen needs (a "dumb" one cannot). Reads the terminal's
+// description only: nothing is sent to the terminal.
+bool can_place_the_cursor() {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+    char cup[] = "cup";
+    const char* move = tigetstr(cup);
+    const bool can = move != nullptr && move != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    return can;
+}
 
 // The lines of the last screen for the normal screen: its rows, trailing
 // blanks and trailing empty rows left out.
@@ -229,12 +246,15 @@ std::unique_ptr<FrontEnd> make_terminal_front_end(HostError& error) {
         error.message = "standard input and output must be a terminal; " + std::string(kNoTerminalAdvice);
         return nullptr;
     }
-    auto front_end = std::make_unique<TerminalFrontEnd>();
-    if (!front_end->start()) {
+    // A terminal without cursor addressing is refused as an unknown one is,
+    // before curses takes it.
+    const bool addressable = can_place_the_cursor();
+    auto front_end = addressable ? std::make_unique<TerminalFrontEnd>() : nullptr;
+    if (!front_end || !front_end->start()) {
         const char* term = std::getenv("TERM");
         error.message = "cannot use the terminal";
         if (term != nullptr) error.message += " \"" + std::string(term) + '"';
-        error.message += "; " + std::string(kNoTerminalAdvice);
+        error.message += "; " + std::string(kOtherTermAdvice);
         return nullptr;
     }
     return front_end;

@@ -225,6 +225,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalUnderTmux,
 
 // A terminal one row short shows rows 0 to 23, or rows 1 to 24 while the
 // cursor is on row 24; 25 rows show all; fewer than 24 get the notice.
+// A terminal type that cannot place the cursor is refused as an unknown one
+// is: the message suggests another TERM or --keys, and nothing is drawn.
+TEST_F(TerminalUnderTmux, ATerminalWithoutCursorAddressingIsRefused) {
+    for (const std::string term : {"dumb", "no-such-terminal"}) {
+        TmuxServer tmux;
+        ASSERT_TRUE(start(tmux, "QX.EXE", 100, 30, term)) << "tmux did not start";
+        ASSERT_TRUE(tmux.wait_for([](const std::string& screen) { return contains(screen, "EXIT="); }, 10s))
+            << term << ": qxinstal did not end:\n"
+            << tmux.pane();
+        const std::string screen = tmux.pane();
+        EXPECT_TRUE(contains(screen, "EXIT=2")) << screen;
+        EXPECT_TRUE(contains(screen, "cannot use the terminal \"" + term + "\"")) << screen;
+        EXPECT_TRUE(contains(screen, "set TERM to the type of your terminal")) << screen;
+        EXPECT_TRUE(contains(screen, "--keys FILE")) << screen;
+        EXPECT_FALSE(contains(screen, kBanner)) << screen;
+        expect_modes_as_before(tmux);
+    }
+}
+
 TEST_F(TerminalUnderTmux, EightyByTwentyFourKeepsTheCursorRowInView) {
     ASSERT_FALSE(make_program_file().empty()) << "qxsample made no program file";
     TmuxServer tmux;
