@@ -180,8 +180,8 @@ private:
         }
     }
 
-    // Reads what the terminal has sent within `timeout_ms`. Keys count only
-    // while the terminal is big enough to show the screen.
+    // Reads what the terminal has sent within `timeout_ms`. The keys reach
+    // the program only while the terminal is big enough to show the screen.
     void take_input(int timeout_ms) {
         std::vector<KeyCode> keys;
         const auto started = std::chrono::steady_clock::now();
@@ -190,7 +190,8 @@ private:
         const bool failed_at_once = timeout_ms > 0 && !result.input && !result.resized &&
                                     std::chrono::steady_clock::now() - started < kFastFailure;
         note_lost_terminal(failed_at_once);
-        if (!TerminalPainter::terminal_fits()) return;
+        // Keys typed while the terminal is too small wait here (as many as
+        // the keyboard holds) until it is large enough again.
         for (const KeyCode key : keys) {
             if (pending_.size() < KeyBuffer::kCapacity)
                 pending_.push_back(key);
@@ -208,6 +209,7 @@ private:
     // Keys read earlier go into the keyboard; a full keyboard drops them
     // with a beep, as the BIOS does.
     void deliver(KeyBuffer& keyboard) {
+        if (!TerminalPainter::terminal_fits()) return;
         bool dropped = false;
         for (const KeyCode key : pending_) dropped = !keyboard.push(key) || dropped;
         pending_.clear();

@@ -223,8 +223,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalUnderTmux,
                                            SignalCase{"SegvOnVt100", SIGSEGV, false, "vt100"}),
                          [](const ::testing::TestParamInfo<SignalCase>& case_info) { return case_info.param.name; });
 
-// A terminal one row short shows rows 0 to 23, or rows 1 to 24 while the
-// cursor is on row 24; 25 rows show all; fewer than 24 get the notice.
 // A terminal type that cannot place the cursor is refused as an unknown one
 // is: the message suggests another TERM or --keys, and nothing is drawn.
 TEST_F(TerminalUnderTmux, ATerminalWithoutCursorAddressingIsRefused) {
@@ -244,6 +242,9 @@ TEST_F(TerminalUnderTmux, ATerminalWithoutCursorAddressingIsRefused) {
     }
 }
 
+// A terminal one row short shows rows 0 to 23, or rows 1 to 24 while the
+// cursor is on row 24; 25 rows show all; fewer than 24 get the notice, and
+// a key typed then waits until the terminal is large enough again.
 TEST_F(TerminalUnderTmux, EightyByTwentyFourKeepsTheCursorRowInView) {
     ASSERT_FALSE(make_program_file().empty()) << "qxsample made no program file";
     TmuxServer tmux;
@@ -275,11 +276,13 @@ TEST_F(TerminalUnderTmux, EightyByTwentyFourKeepsTheCursorRowInView) {
         [](const std::string& screen) { return contains(screen, "needs a terminal of at least 80x24"); }, 5s))
         << "no notice at 80x23:\n"
         << tmux.pane();
-    ASSERT_TRUE(tmux.resize(80, 24));
-    ASSERT_TRUE(tmux.wait_for(help_prompt_on_last_row(23), 5s)) << "the help prompt is not back:\n" << tmux.pane();
-
-    // Any key goes back to the menu, rows 0 to 23 again; ^C leaves.
+    // The key typed under the notice is kept, not acted on yet.
     ASSERT_TRUE(tmux.send_keys("Space"));
+    ASSERT_FALSE(tmux.wait_for(has_main_menu, 1s)) << "a key acted on under the notice:\n" << tmux.pane();
+
+    // Back at 24 rows, the kept key goes back to the menu, rows 0 to 23
+    // again; ^C leaves.
+    ASSERT_TRUE(tmux.resize(80, 24));
     ASSERT_TRUE(tmux.wait_for(
         [](const std::string& screen) { return has_main_menu(screen) && pane_row(screen, 0) == "Installation Menu"; },
         5s))
