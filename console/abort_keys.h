@@ -3,12 +3,14 @@
 // takes the cancel exit, and the script machine goes on at the closing screen.
 #pragma once
 
+#include "platform/pc_keys.h"
+
 namespace qx::console {
 
 struct CancelRequested {};
 struct ClosingRequested {};
 
-inline constexpr unsigned char kCancelKey = 0x03;   // ^C
-inline constexpr unsigned char kClosingKey = 0x18;  // ^X
+inline constexpr unsigned char kCancelKey = platform::key_character(platform::kCtrlCKey);
+inline constexpr unsigned char kClosingKey = platform::key_character(platform::kCtrlXKey);
 
 }  // namespace qx::console

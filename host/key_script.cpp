@@ -32,108 +32,20 @@
 #include "platform/cp437.h"
 #include "platform/hex_digit.h"
 #include "platform/key_buffer.h"
+#include "platform/pc_keys.h"
 
 namespace qx::platform {
 namespace {
 
-constexpr KeyCode make_key(std::uint8_t scan, std::uint8_t character) {
-    return static_cast<KeyCode>((scan << 8) | character);
-}
-
-// Scan codes of the printable ASCII characters, 0x20 to 0x7E, US layout.
-constexpr std::array<std::uint8_t, 95> kPrintableScanCodes{
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //   ! " # $ % & '
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
-};
-
-// The Ctrl key for a control character 0x00 to 0x1F.
-constexpr KeyCode control_key(std::uint8_t character) {
-    if (character == 0x00) return 0;
-    if (character <= 0x1A) return make_key(kPrintableScanCodes['@' + character - 0x20], character);
-    switch (character) {
-    case 0x1B: return make_key(0x1A, 0x1B);  // Ctrl+[
-    case 0x1C: return make_key(0x2B, 0x1C);  // Ctrl+backslash
-    case 0x1D: return make_key(0x1B, 0x1D);  // Ctrl+]
-    case 0x1E: return make_key(0x07, 0x1E);  // Ctrl+6
-    default: return make_key(0x0C, 0x1F);    // Ctrl+-
-    }
-}
-
-constexpr KeyCode kSpaceKey = 0x3920;
-constexpr KeyCode kReturnKey = 0x1C0D;
-constexpr KeyCode kEscapeKey = 0x011B;
-constexpr KeyCode kTabKey = 0x0F09;
-constexpr KeyCode kBackspaceKey = 0x0E08;
+// Ctrl+Backspace: the Backspace key with DEL.
+constexpr KeyCode kCtrlBackspaceKey = key_code(key_scan(kBackspaceKey), 0x7F);
 
 // The key of one character of a string (an ASCII byte).
 constexpr KeyCode string_character_key(std::uint8_t character) {
     if (character == '\t') return kTabKey;
-    if (character < 0x20) return control_key(character);
-    if (character == 0x7F) return make_key(0x0E, 0x7F);  // Ctrl+Backspace
-    return make_key(kPrintableScanCodes[character - 0x20], character);
-}
-
-struct NamedKey {
-    std::string_view name;
-    KeyCode key;
-};
-
-constexpr std::array<NamedKey, 15> kNamedKeys{{
-    {"SPACE", kSpaceKey},
-    {"RET", kReturnKey},
-    {"ESC", kEscapeKey},
-    {"TAB", kTabKey},
-    {"BS", kBackspaceKey},
-    {"UP", 0x4800},
-    {"DOWN", 0x5000},
-    {"LEFT", 0x4B00},
-    {"RIGHT", 0x4D00},
-    {"HOME", 0x4700},
-    {"END", 0x4F00},
-    {"PGUP", 0x4900},
-    {"PGDN", 0x5100},
-    {"INS", 0x5200},
-    {"DEL", 0x5300},
-}};
-
-std::optional<KeyCode> control_token_key(std::string_view word) {
-    if (word.size() != 2 || word[0] != '^') return std::nullopt;
-    const char c = word[1];
-    if (c == '@' || (c >= 'A' && c <= 'Z') || c == '[' || c == '\\' || c == ']' || c == '^' || c == '_') {
-        return control_key(static_cast<std::uint8_t>(c - 0x40));
-    }
-    return std::nullopt;
-}
-
-std::optional<KeyCode> function_key(std::string_view word) {
-    std::uint8_t first_scan = 0x3B;
-    if (word.size() > 2 && word[1] == '-') {
-        switch (word[0]) {
-        case 'S': first_scan = 0x54; break;
-        case 'C': first_scan = 0x5E; break;
-        case 'A': first_scan = 0x68; break;
-        default: return std::nullopt;
-        }
-        word.remove_prefix(2);
-    }
-    if (word.size() < 2 || word.size() > 3 || word[0] != 'F') return std::nullopt;
-    int number = 0;
-    for (const char c : word.substr(1)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    if (number < 1 || number > 10 || word[1] == '0') return std::nullopt;
-    return make_key(static_cast<std::uint8_t>(first_scan + number - 1), 0);
+    if (character < 0x20) return *pc_control_key(character);
+    if (character == 0x7F) return kCtrlBackspaceKey;
+    return *pc_printable_key(character);
 }
 
 std::optional<KeyCode> raw_key(std::string_view word) {
@@ -156,11 +68,7 @@ std::optional<KeyCode> single_key_token(std::string_view word) {
         }
         return std::nullopt;
     }
-    for (const NamedKey& named : kNamedKeys) {
-        if (named.name == word) return named.key;
-    }
-    if (auto key = control_token_key(word)) return key;
-    if (auto key = function_key(word)) return key;
+    if (auto key = find_pc_key(word)) return key;
     return raw_key(word);
 }
 
@@ -449,7 +357,7 @@ private:
                  ", which code page 437 does not have");
             return false;
         }
-        key = make_key(0, *byte);
+        key = key_code(0, *byte);
         return true;
     }
 

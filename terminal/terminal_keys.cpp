@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -13,27 +14,12 @@
 namespace qx::platform {
 namespace {
 
-constexpr KeyCode pc_key(unsigned scan, unsigned character) { return static_cast<KeyCode>(scan << 8 | character); }
-constexpr KeyCode extended_key(unsigned scan) { return pc_key(scan, 0); }
+constexpr KeyCode extended_key(std::uint8_t scan) { return key_code(scan, 0); }
 
-constexpr KeyCode kEscKey = pc_key(0x01, 0x1B);
-constexpr KeyCode kEnterKey = pc_key(0x1C, 0x0D);
-constexpr KeyCode kBackspaceKey = pc_key(0x0E, 0x08);
-constexpr KeyCode kTabKey = pc_key(0x0F, 0x09);
-constexpr KeyCode kShiftTabKey = extended_key(0x0F);
+constexpr KeyCode kShiftTabKey = extended_key(key_scan(kTabKey));
 
 // Longer than any sequence a key sends; a run-away sequence is dropped.
 constexpr std::size_t kLongestSequence = 16;
-
-// The scan codes of printable ASCII on a US keyboard, from 0x20 on.
-constexpr std::array<std::uint8_t, 0x5F> kPrintableScan{
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // space ... /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 0 ... ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // @ A ... O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // P ... _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // ` a ... o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // p ... ~
-};
 
 // Modifiers as terminals report them: the xterm parameter is 1 plus a mask
 // of Shift 1, Alt 2, Ctrl 4 (and Meta 8, taken as Alt).
@@ -51,12 +37,10 @@ std::optional<Modifiers> xterm_modifiers(int parameter) {
 
 // F1..F10; the PC has no F11 and F12 (the BIOS read of whole keys drops them).
 std::optional<KeyCode> function_key(int number, Modifiers modifiers) {
-    if (number < 1 || number > 10) return std::nullopt;
-    const auto n = static_cast<unsigned>(number);
-    if (modifiers.alt) return extended_key(0x67 + n);
-    if (modifiers.ctrl) return extended_key(0x5D + n);
-    if (modifiers.shift) return extended_key(0x53 + n);
-    return extended_key(0x3A + n);
+    if (modifiers.alt) return pc_function_key(FunctionKeyShift::alt, number);
+    if (modifiers.ctrl) return pc_function_key(FunctionKeyShift::ctrl, number);
+    if (modifiers.shift) return pc_function_key(FunctionKeyShift::shift, number);
+    return pc_function_key(FunctionKeyShift::none, number);
 }
 
 enum class CursorKey { up, down, left, right, home, end, page_up, page_down, insert, del };
@@ -65,25 +49,25 @@ enum class CursorKey { up, down, left, right, home, end, page_up, page_down, ins
 // has one, Alt gives nothing.
 std::optional<KeyCode> cursor_key(CursorKey key, Modifiers modifiers) {
     struct Forms {
-        unsigned plain;
-        unsigned ctrl;  // 0: none
+        KeyCode plain;
+        std::uint8_t ctrl;  // the scan code of the Ctrl form; 0: none
     };
     static constexpr std::array<Forms, 10> kForms{{
-        {0x48, 0},     // up
-        {0x50, 0},     // down
-        {0x4B, 0x73},  // left
-        {0x4D, 0x74},  // right
-        {0x47, 0x77},  // home
-        {0x4F, 0x75},  // end
-        {0x49, 0x84},  // page up
-        {0x51, 0x76},  // page down
-        {0x52, 0},     // insert
-        {0x53, 0},     // delete
+        {kUpKey, 0},
+        {kDownKey, 0},
+        {kLeftKey, 0x73},
+        {kRightKey, 0x74},
+        {kHomeKey, 0x77},
+        {kEndKey, 0x75},
+        {kPageUpKey, 0x84},
+        {kPageDownKey, 0x76},
+        {kInsertKey, 0},
+        {kDeleteKey, 0},
     }};
     const Forms forms = kForms[static_cast<std::size_t>(key)];
     if (modifiers.alt) return std::nullopt;
     if (modifiers.ctrl) return forms.ctrl == 0 ? std::nullopt : std::optional<KeyCode>(extended_key(forms.ctrl));
-    return extended_key(forms.plain);
+    return forms.plain;
 }
 
 // The final letter of "ESC [ 1 ; m X" and "ESC O X".
@@ -131,19 +115,20 @@ std::optional<KeyCode> tilde_key(int number, Modifiers modifiers) {
 // The numeric keypad in application mode ("ESC O p" is the keypad's 0).
 std::optional<KeyCode> keypad_key(char final) {
     switch (final) {
-    case 'M': return kEnterKey;
-    case 'j': return pc_key(0x37, '*');
-    case 'k': return pc_key(0x4E, '+');
-    case 'm': return pc_key(0x4A, '-');
-    case 'n': return pc_key(0x53, '.');
-    case 'o': return pc_key(0x35, '/');
-    case 'X': return pc_key(0x0D, '=');
+    case 'M': return kReturnKey;
+    case 'j': return key_code(0x37, '*');
+    case 'k': return key_code(0x4E, '+');
+    case 'm': return key_code(0x4A, '-');
+    case 'n': return key_code(0x53, '.');
+    case 'o': return key_code(0x35, '/');
+    case 'X': return key_code(0x0D, '=');
     default: break;
     }
     if (final < 'p' || final > 'y') return std::nullopt;
-    static constexpr std::array<unsigned, 10> kDigitScan{0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-    const auto digit = static_cast<unsigned>(final - 'p');
-    return pc_key(kDigitScan[digit], '0' + digit);
+    static constexpr std::array<std::uint8_t, 10> kDigitScan{0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                             0x4C, 0x4D, 0x47, 0x48, 0x49};
+    const auto digit = static_cast<std::uint8_t>(final - 'p');
+    return key_code(kDigitScan[digit], static_cast<std::uint8_t>('0' + digit));
 }
 
 // Parameters of a control sequence: numbers separated by ";", an empty one
@@ -317,7 +302,7 @@ std::optional<KeyCode> decode_curses_key(int curses_key) {
     case KEY_SIC: return cursor_key(CursorKey::insert, none);
     case KEY_DC:
     case KEY_SDC: return cursor_key(CursorKey::del, none);
-    case KEY_ENTER: return kEnterKey;
+    case KEY_ENTER: return kReturnKey;
     case KEY_BACKSPACE: return kBackspaceKey;
     case KEY_BTAB: return kShiftTabKey;
     default: return std::nullopt;
@@ -330,26 +315,17 @@ std::optional<KeyCode> decode_character(char32_t character) {
     case 0x08:
     case 0x7F: return kBackspaceKey;
     case 0x09: return kTabKey;
-    case 0x0D: return kEnterKey;
-    case 0x1B: return kEscKey;
-    case 0x1C: return pc_key(0x2B, 0x1C);
-    case 0x1D: return pc_key(0x1B, 0x1D);
-    case 0x1E: return pc_key(0x07, 0x1E);
-    case 0x1F: return pc_key(0x0C, 0x1F);
+    case 0x0D: return kReturnKey;
+    case 0x1B: return kEscapeKey;
     default: break;
     }
-    if (character < 0x20) {
-        // A control letter: the letter's scan code.
-        const auto c = static_cast<unsigned>(character);
-        return pc_key(kPrintableScan['A' + c - 1 - 0x20], c);
-    }
-    if (character < 0x7F) {
-        const auto c = static_cast<unsigned>(character);
-        return pc_key(kPrintableScan[c - 0x20], c);
-    }
+    // Other control characters are their Ctrl keys.
+    if (character < 0x20) return pc_control_key(static_cast<std::uint8_t>(character));
+    if (character < 0x7F) return pc_printable_key(static_cast<std::uint8_t>(character));
     if (character < 0xA0) return std::nullopt;  // C1 controls
     for (unsigned byte = 0x80; byte < 0xFF; ++byte)
-        if (cp437_glyph(static_cast<std::uint8_t>(byte)) == character) return pc_key(0, byte);
+        if (cp437_glyph(static_cast<std::uint8_t>(byte)) == character)
+            return key_code(0, static_cast<std::uint8_t>(byte));
     return std::nullopt;
 }
 
@@ -431,7 +407,7 @@ void TerminalKeyDecoder::flush(std::vector<KeyCode>& keys) {
     skipping_ = false;
     if (sequence_.empty()) return;
     if (sequence_.size() <= 2) {
-        keys.push_back(kEscKey);
+        keys.push_back(kEscapeKey);
         if (sequence_.size() == 2) keys.push_back(*decode_character(static_cast<unsigned char>(sequence_[1])));
     }
     sequence_.clear();

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 
 namespace qx::ibmpc {
 
@@ -22,25 +23,26 @@ using platform::KeyCode;
 
 // Key codes the editors compare with: extended keys carry their scan code in
 // the high byte and 0 in the low byte.
-inline constexpr KeyCode kUpArrow = 0x4800;
-inline constexpr KeyCode kDownArrow = 0x5000;
-inline constexpr KeyCode kLeftArrow = 0x4B00;
-inline constexpr KeyCode kRightArrow = 0x4D00;
-inline constexpr KeyCode kEndKey = 0x4F00;
-inline constexpr KeyCode kDelKey = 0x5300;
-inline constexpr KeyCode kF1 = 0x3B00;
-inline constexpr KeyCode kF8 = 0x4200;
-inline constexpr KeyCode kF9 = 0x4300;
-inline constexpr KeyCode kF10 = 0x4400;
+inline constexpr KeyCode kUpArrow = platform::kUpKey;
+inline constexpr KeyCode kDownArrow = platform::kDownKey;
+inline constexpr KeyCode kLeftArrow = platform::kLeftKey;
+inline constexpr KeyCode kRightArrow = platform::kRightKey;
+inline constexpr KeyCode kEndKey = platform::kEndKey;
+inline constexpr KeyCode kDelKey = platform::kDeleteKey;
+inline constexpr KeyCode kF1 = platform::pc_key("F1");
+inline constexpr KeyCode kF8 = platform::pc_key("F8");
+inline constexpr KeyCode kF9 = platform::pc_key("F9");
+inline constexpr KeyCode kF10 = platform::pc_key("F10");
 
-inline constexpr std::uint8_t kCtrlC = 0x03;
-inline constexpr std::uint8_t kCtrlD = 0x04;
-inline constexpr std::uint8_t kCtrlE = 0x05;
-inline constexpr std::uint8_t kCtrlS = 0x13;
-inline constexpr std::uint8_t kCtrlX = 0x18;
-inline constexpr std::uint8_t kBackspace = 0x08;
-inline constexpr std::uint8_t kReturn = 0x0D;
-inline constexpr std::uint8_t kEscape = 0x1B;
+// The characters of the editors' character keys.
+inline constexpr std::uint8_t kCtrlC = platform::key_character(platform::kCtrlCKey);
+inline constexpr std::uint8_t kCtrlD = platform::key_character(platform::pc_key("^D"));
+inline constexpr std::uint8_t kCtrlE = platform::key_character(platform::pc_key("^E"));
+inline constexpr std::uint8_t kCtrlS = platform::key_character(platform::pc_key("^S"));
+inline constexpr std::uint8_t kCtrlX = platform::key_character(platform::kCtrlXKey);
+inline constexpr std::uint8_t kBackspace = platform::key_character(platform::kBackspaceKey);
+inline constexpr std::uint8_t kReturn = platform::key_character(platform::kReturnKey);
+inline constexpr std::uint8_t kEscape = platform::key_character(platform::kEscapeKey);
 
 constexpr std::uint8_t character_of(KeyCode key) { return static_cast<std::uint8_t>(key & 0xFF); }
 // An extended key: no character, a scan code.
