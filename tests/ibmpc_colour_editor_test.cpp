@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "natives/ibmpc/ibmpc.h"
+#include "natives/native_routines.h"
 #include "tests/ibmpc_editor_fixture.h"
 
 namespace qx::ibmpc {

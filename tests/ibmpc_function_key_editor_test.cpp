@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "natives/ibmpc/ibmpc.h"
+#include "natives/native_routines.h"
 #include "tests/ibmpc_editor_fixture.h"
 
 namespace qx::ibmpc {
