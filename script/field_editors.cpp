@@ -69,15 +69,17 @@ bool confirm_change(Machine& m, bool on) {
 }  // namespace
 
 void op_editbyte(Machine& m) {
-    edit_number(m, {m.operand_address(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
+    edit_number(m, {m.operand<Opcode::EDITBYTE, 0>(), m.operand<Opcode::EDITBYTE, 1>(),
+                    m.operand<Opcode::EDITBYTE, 2>(), kByteLine, false});
 }
 
 void op_editword(Machine& m) {
-    edit_number(m, {m.operand_address(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
+    edit_number(m, {m.operand<Opcode::EDITWORD, 0>(), m.operand<Opcode::EDITWORD, 1>(),
+                    m.operand<Opcode::EDITWORD, 2>(), kWordLine, true});
 }
 
 void op_editchar(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
+    const userarea::UserAddress address = m.operand<Opcode::EDITCHAR, 0>();
     console::Console& console = m.console();
     console.print(data::pos::field_currently);
     const std::array<std::uint8_t, 4> char_value{kCharValueCode, static_cast<std::uint8_t>(address.value),
@@ -88,7 +90,7 @@ void op_editchar(Machine& m) {
 }
 
 void op_toggle(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
+    const userarea::UserAddress address = m.operand<Opcode::TOGGLE, 0>();
     const bool on = item_byte(m, address) != kOff;
     if (confirm_change(m, on)) {
         const std::uint8_t value = on ? kOff : kOn;
@@ -97,8 +99,8 @@ void op_toggle(Machine& m) {
 }
 
 void op_togglebit(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
-    const std::uint8_t mask = m.operand_byte(2);
+    const userarea::UserAddress address = m.operand<Opcode::TOGGLEBIT, 0>();
+    const std::uint8_t mask = m.operand<Opcode::TOGGLEBIT, 1>();
     const std::uint8_t current = item_byte(m, address);
     if (confirm_change(m, (current & mask) != 0)) {
         const auto value = static_cast<std::uint8_t>(current ^ mask);

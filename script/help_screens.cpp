@@ -48,8 +48,7 @@ std::optional<std::uint16_t> find_entry(std::span<const std::uint8_t> directory,
 }  // namespace
 
 void op_show(Machine& m) {
-    std::array<std::uint8_t, kScreenNameSize> name{};
-    for (int i = 0; i < kScreenNameSize; ++i) name[static_cast<std::size_t>(i)] = m.operand_byte(i);
+    const std::array<std::uint8_t, kScreenNameSize> name = m.operand<Opcode::SHOW, 0>();
 
     for (const std::uint16_t directory : m.data().module_help) {
         if (const std::optional<std::uint16_t> text = find_entry(m.data_from(directory), name)) {

@@ -32,8 +32,9 @@ struct StringOperands {
 
 // The operands of INPUTSTR and EDITSTR. A mode the storage forms do not know
 // is a fault of the script: the installation is in doubt.
+template <Opcode opcode>
 StringOperands string_operands(Machine& m) {
-    const StringOperands operands{m.operand_address(0), m.operand_byte(2), m.operand_byte(3)};
+    const StringOperands operands{m.operand<opcode, 0>(), m.operand<opcode, 1>(), m.operand<opcode, 2>()};
     if (!in_range(OperandKind::string_mode, operands.mode)) m.cancel();
     return operands;
 }
@@ -78,10 +79,10 @@ bool show_string(Machine& m, const StringOperands& item) {
 
 }  // namespace
 
-void op_inputstr(Machine& m) { input_string(m, string_operands(m)); }
+void op_inputstr(Machine& m) { input_string(m, string_operands<Opcode::INPUTSTR>(m)); }
 
 void op_editstr(Machine& m) {
-    const StringOperands item = string_operands(m);
+    const StringOperands item = string_operands<Opcode::EDITSTR>(m);
     console::Console& console = m.console();
     console.print(data::pos::field_currently);
     const bool shown = show_string(m, item);
@@ -95,7 +96,7 @@ void op_editstr(Machine& m) {
 }
 
 void op_printcnt(Machine& m) {
-    userarea::UserAddress address = m.operand_address(0);
+    userarea::UserAddress address = m.operand<Opcode::PRINTCNT, 0>();
     for (int references = 0;; ++references) {
         const std::uint8_t count = item_byte(m, address);
         if (count == 0) break;
