@@ -45,6 +45,7 @@ public:
     void step();
 
     console::Console& console() { return env_.console; }
+    const MachineTexts& texts() const { return env_.texts; }
     HelpSource& help() { return env_.help; }
     Exits& exits() { return env_.exits; }
     MachineState& state() { return state_; }
