@@ -1,4 +1,4 @@
-// The routines behind the native routine numbers of script/native_routines.h:
+// The routines behind the native routine numbers of script/native_list.h:
 // the setting editors, the file tools, the IBM PC module and the closing
 // screen's own, each given what it works on.
 #pragma once

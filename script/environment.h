@@ -1,5 +1,6 @@
 // What the script machine works on and through. Whoever runs the machine
-// gives it these: the console, the image buffer and the patch pointer, the
+// gives it these: the console and where the machine's own texts lie in the
+// data space it prints from, the image buffer and the patch pointer, the
 // help file's directory and texts, the native routines and the two ways a
 // run ends. The machine sees nothing else of the run.
 #pragma once
@@ -49,8 +50,27 @@ public:
     virtual void finish() = 0;
 };
 
+// The screen texts that the machine prints of its own, as positions in the
+// data space the console prints from (Console::print).
+struct MachineTexts {
+    // The field editors.
+    std::uint16_t field_currently = 0;
+    std::uint16_t field_new_value = 0;
+    std::uint16_t field_short_new_value = 0;
+    std::uint16_t field_not_a_number = 0;
+    std::uint16_t field_out_of_range = 0;
+    std::uint16_t field_on_to_off = 0;
+    std::uint16_t field_off_to_on = 0;
+    std::uint16_t field_none = 0;
+    std::uint16_t field_change_question = 0;
+    // SHOW.
+    std::uint16_t continue_prompt = 0;
+    std::uint16_t help_not_available = 0;
+};
+
 struct Environment {
     console::Console& console;
+    MachineTexts texts;
     std::span<std::uint8_t> image;
     userarea::ImageOffset& patch_pointer;
     HelpSource& help;

@@ -3,7 +3,6 @@
 // new value whole or leaves the item as it was.
 #include <array>
 
-#include "data/data_space.h"
 #include "script/field_access.h"
 #include "script/handlers.h"
 #include "script/opcodes.h"
@@ -35,19 +34,19 @@ std::uint16_t current_number(Machine& m, const NumberField& field) {
 void edit_number(Machine& m, const NumberField& field) {
     console::Console& console = m.console();
     for (;;) {
-        console.print(data::pos::field_currently);
+        console.print(m.texts().field_currently);
         console.decimal(current_number(m, field));
-        console.print(data::pos::field_new_value);
+        console.print(m.texts().field_new_value);
         if (console.line_input(field.line_length) == 0) return;
         const console::DecimalResult number = console.decimal_number();
         if (number.status == console::DecimalStatus::not_a_number) {
-            console.print(data::pos::field_not_a_number);
+            console.print(m.texts().field_not_a_number);
             continue;
         }
         const bool in_range = number.status == console::DecimalStatus::number && number.value >= field.minimum &&
                               number.value <= field.maximum && (field.is_word || number.value <= 0xFF);
         if (!in_range) {
-            console.print(data::pos::field_out_of_range);
+            console.print(m.texts().field_out_of_range);
             console.decimal(field.minimum);
             console.character_output('-');
             console.decimal(field.maximum);
@@ -62,33 +61,35 @@ void edit_number(Machine& m, const NumberField& field) {
 
 // Asks the question that fits the flag's state; returns whether to change it.
 bool confirm_change(Machine& m, bool on) {
-    m.console().print(on ? data::pos::field_on_to_off : data::pos::field_off_to_on);
+    m.console().print(on ? m.texts().field_on_to_off : m.texts().field_off_to_on);
     return m.console().yes_no();
 }
 
 }  // namespace
 
 void op_editbyte(Machine& m) {
-    edit_number(m, {m.operand_address(0), m.operand_byte(2), m.operand_byte(3), kByteLine, false});
+    edit_number(m, {m.operand<Opcode::EDITBYTE, 0>(), m.operand<Opcode::EDITBYTE, 1>(),
+                    m.operand<Opcode::EDITBYTE, 2>(), kByteLine, false});
 }
 
 void op_editword(Machine& m) {
-    edit_number(m, {m.operand_address(0), m.operand_word(2), m.operand_word(4), kWordLine, true});
+    edit_number(m, {m.operand<Opcode::EDITWORD, 0>(), m.operand<Opcode::EDITWORD, 1>(),
+                    m.operand<Opcode::EDITWORD, 2>(), kWordLine, true});
 }
 
 void op_editchar(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
+    const userarea::UserAddress address = m.operand<Opcode::EDITCHAR, 0>();
     console::Console& console = m.console();
-    console.print(data::pos::field_currently);
+    console.print(m.texts().field_currently);
     const std::array<std::uint8_t, 4> char_value{kCharValueCode, static_cast<std::uint8_t>(address.value),
                                                  static_cast<std::uint8_t>(address.value >> 8), 0};
     console.print_text(char_value);
-    console.print(data::pos::field_new_value);
+    console.print(m.texts().field_new_value);
     if (console.line_input(1) != 0) store_item(m, address, console.line().typed().first(1));
 }
 
 void op_toggle(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
+    const userarea::UserAddress address = m.operand<Opcode::TOGGLE, 0>();
     const bool on = item_byte(m, address) != kOff;
     if (confirm_change(m, on)) {
         const std::uint8_t value = on ? kOff : kOn;
@@ -97,8 +98,8 @@ void op_toggle(Machine& m) {
 }
 
 void op_togglebit(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
-    const std::uint8_t mask = m.operand_byte(2);
+    const userarea::UserAddress address = m.operand<Opcode::TOGGLEBIT, 0>();
+    const std::uint8_t mask = m.operand<Opcode::TOGGLEBIT, 1>();
     const std::uint8_t current = item_byte(m, address);
     if (confirm_change(m, (current & mask) != 0)) {
         const auto value = static_cast<std::uint8_t>(current ^ mask);

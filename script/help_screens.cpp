@@ -1,6 +1,5 @@
 // SHOW: help screens from the module directories in the data space and from
 // the help file, printed by the help-text codes.
-#include "data/data_space.h"
 #include "script/handlers.h"
 #include "script/help_text_codes.h"
 #include "script/opcodes.h"
@@ -21,7 +20,7 @@ void print_help_text(Machine& m, NextByte next) {
             const std::uint8_t column = next();
             while (console.state().output_column < column) console.character_output(' ');
         } else if (byte == kHelpPause) {
-            console.print(data::pos::continue_prompt);
+            console.print(m.texts().continue_prompt);
             console.read_command_key();
         } else {
             console.character_output(byte);
@@ -48,8 +47,7 @@ std::optional<std::uint16_t> find_entry(std::span<const std::uint8_t> directory,
 }  // namespace
 
 void op_show(Machine& m) {
-    std::array<std::uint8_t, kScreenNameSize> name{};
-    for (int i = 0; i < kScreenNameSize; ++i) name[static_cast<std::size_t>(i)] = m.operand_byte(i);
+    const std::array<std::uint8_t, kScreenNameSize> name = m.operand<Opcode::SHOW, 0>();
 
     for (const std::uint16_t directory : m.data().module_help) {
         if (const std::optional<std::uint16_t> text = find_entry(m.data_from(directory), name)) {
@@ -64,7 +62,7 @@ void op_show(Machine& m) {
         print_help_text(m, [&help] { return help.next_byte(); });
         return;
     }
-    m.console().print(data::pos::help_not_available);
+    m.console().print(m.texts().help_not_available);
     m.console().read_command_key();
 }
 

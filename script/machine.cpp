@@ -29,7 +29,7 @@ void Machine::step() {
     if (handler == nullptr) cancel();
     instruction_ = state_.position;
     const std::uint32_t length =
-        instruction_length(*find_opcode(opcode), instruction_, [this](std::uint32_t at) { return byte_at(at); });
+        instruction_length(opcode, instruction_, [this](std::uint32_t at) { return byte_at(at); });
     state_.position = static_cast<std::uint16_t>(instruction_ + length);
     handler(*this);
 }

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "script/environment.h"
+#include "script/opcodes.h"
 #include "userarea/image.h"
 
 namespace qx::script {
@@ -44,6 +45,7 @@ public:
     void step();
 
     console::Console& console() { return env_.console; }
+    const MachineTexts& texts() const { return env_.texts; }
     HelpSource& help() { return env_.help; }
     Exits& exits() { return env_.exits; }
     MachineState& state() { return state_; }
@@ -54,12 +56,12 @@ public:
     std::uint16_t word_at(std::uint32_t position) const;
     // The position of the instruction that is running (its opcode byte).
     std::uint16_t instruction() const { return instruction_; }
-    // Operand bytes of the running instruction, counted from the byte after
-    // the opcode.
-    std::uint32_t operand_position(int offset) const { return instruction_ + 1u + static_cast<unsigned>(offset); }
-    std::uint8_t operand_byte(int offset) const { return byte_at(operand_position(offset)); }
-    std::uint16_t operand_word(int offset) const { return word_at(operand_position(offset)); }
-    userarea::UserAddress operand_address(int offset) const { return {operand_word(offset)}; }
+    // Operand `index` (from 0) of the running instruction, an `opcode`, at
+    // the place the opcode list gives it: a user-area address, a byte, a
+    // 16-bit number or position, a screen name's bytes, or the position
+    // where a table starts.
+    template <Opcode opcode, int index>
+    auto operand() const;
     // The data space from `position` on (empty past its end).
     std::span<const std::uint8_t> data_from(std::uint32_t position) const;
 
@@ -99,5 +101,26 @@ private:
 };
 
 using Handler = void (*)(Machine&);
+
+template <Opcode opcode, int index>
+auto Machine::operand() const {
+    using Operand = OperandOf<opcode, index>;
+    constexpr OperandKind kind = Operand::kind;
+    const std::uint32_t at = instruction_ + 1u + Operand::offset;
+    if constexpr (kind == OperandKind::address || kind == OperandKind::window_address) {
+        return userarea::UserAddress{word_at(at)};
+    } else if constexpr (kind == OperandKind::screen_name) {
+        std::array<std::uint8_t, kScreenNameSize> name{};
+        for (std::uint32_t i = 0; i < name.size(); ++i) name[i] = byte_at(at + i);
+        return name;
+    } else if constexpr (is_table(kind)) {
+        return at;
+    } else if constexpr (operand_kind(kind).size == 1) {
+        return byte_at(at);
+    } else {
+        static_assert(operand_kind(kind).size == 2);
+        return word_at(at);
+    }
+}
 
 }  // namespace qx::script

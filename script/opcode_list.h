@@ -1,9 +1,10 @@
 // The opcodes of the menu script, one row each; this is the only list of
 // them. Each row gives the opcode's number, its mnemonic, the handler that
 // runs it, the kinds of its operands in their order, and what it does.
-// script/opcodes.h makes the enum, the names and the operand layouts of it,
-// script/handlers.h the handlers' declarations, script/dispatch.cpp the
-// dispatch table. Numbers 7 and 18 are not assigned.
+// script/opcodes.h makes the enum, the names, the operand layouts and the
+// table of instruction lengths of it, Machine::operand<OPCODE, N>() each
+// operand's place, script/handlers.h the handlers' declarations,
+// script/dispatch.cpp the dispatch table. Numbers 7 and 18 are not assigned.
 //
 // In the effects, IMAGE[A] is the byte of user-area address A in the image
 // buffer (offset A + 0x200) and PTR is the patch pointer. The machine moves

@@ -1,7 +1,7 @@
 // The opcodes of the menu script, made from the one list in
-// script/opcode_list.h: their numbers, names and operand layouts, and the
-// length of an instruction. The dispatch table, the assembler and the
-// disassembler are all derived from here.
+// script/opcode_list.h: their numbers, names and operand layouts, where each
+// operand lies, and the length of an instruction. The dispatch table, the
+// assembler and the disassembler are all derived from here.
 #pragma once
 
 #include <array>
@@ -59,10 +59,17 @@ inline constexpr OpcodeInfo kRows[] = {QX_SCRIPT_OPCODES(QX_OPCODE_ROW)};
 
 inline constexpr std::array<OpcodeInfo, std::size(opcode_rows::kRows)> kOpcodes = std::to_array(opcode_rows::kRows);
 
-constexpr const OpcodeInfo* find_opcode(std::uint8_t number) {
+// The row of each opcode number, by one index; nullptr where none is assigned.
+constexpr std::array<const OpcodeInfo*, kHandlerSlots> make_opcode_slots() {
+    std::array<const OpcodeInfo*, kHandlerSlots> slots{};
     for (const OpcodeInfo& info : kOpcodes)
-        if (static_cast<std::uint8_t>(info.opcode) == number) return &info;
-    return nullptr;
+        if (static_cast<int>(info.opcode) < kHandlerSlots) slots[static_cast<std::size_t>(info.opcode)] = &info;
+    return slots;
+}
+inline constexpr std::array<const OpcodeInfo*, kHandlerSlots> kOpcodeSlots = make_opcode_slots();
+
+constexpr const OpcodeInfo* find_opcode(std::uint8_t number) {
+    return number < kHandlerSlots ? kOpcodeSlots[number] : nullptr;
 }
 
 constexpr const OpcodeInfo* find_opcode(std::string_view name) {
@@ -84,44 +91,87 @@ constexpr bool numbers_fit_the_slots() {
 }
 static_assert(numbers_fit_the_slots(), "each opcode once, below 24, tables last");
 
-// The length of the instruction at `at`: the opcode byte, its fixed-size
-// operands, and a table up to its end mark. `byte_at` gives the data space's
-// bytes, 0 past its end, where every table therefore ends.
+// Where operand `index` of an instruction lies, counted from the byte after
+// the opcode: the sizes of the fixed-size operands before it.
+constexpr std::uint32_t operand_offset(const OpcodeInfo& info, int index) {
+    std::uint32_t offset = 0;
+    for (int i = 0; i < index; ++i) offset += operand_kind(info.operands[static_cast<std::size_t>(i)]).size;
+    return offset;
+}
+
+// What an instruction is made of: the opcode byte and its fixed-size
+// operands, then a table or nothing.
+struct InstructionShape {
+    std::uint8_t fixed_length = 0;
+    bool ends_in_table = false;
+    OperandKind table = OperandKind::key_table;
+};
+
+constexpr std::array<InstructionShape, kHandlerSlots> make_instruction_shapes() {
+    std::array<InstructionShape, kHandlerSlots> shapes{};
+    for (const OpcodeInfo& info : kOpcodes) {
+        InstructionShape& shape = shapes[static_cast<std::size_t>(info.opcode)];
+        shape.fixed_length = static_cast<std::uint8_t>(1 + operand_offset(info, info.operand_count));
+        if (info.operand_count > 0 && is_table(info.operands[info.operand_count - 1u])) {
+            shape.ends_in_table = true;
+            shape.table = info.operands[info.operand_count - 1u];
+        }
+    }
+    return shapes;
+}
+// The shape of each opcode number, by one index (numbers not assigned: 0).
+inline constexpr std::array<InstructionShape, kHandlerSlots> kInstructionShapes = make_instruction_shapes();
+
+// The end of the table of `kind` that starts at `at`. `byte_at` gives the
+// data space's bytes, 0 past its end, where every table therefore ends.
 template <typename ByteAt>
-constexpr std::uint32_t instruction_length(const OpcodeInfo& info, std::uint32_t at, ByteAt byte_at) {
-    std::uint32_t end = at + 1;
+constexpr std::uint32_t table_end(OperandKind kind, std::uint32_t at, ByteAt byte_at) {
     const auto word_at = [&byte_at](std::uint32_t p) { return byte_at(p) | byte_at(p + 1) << 8; };
     const auto key_table_end = [&byte_at](std::uint32_t p) {
         for (;; p += kKeyEntrySize)
             if (byte_at(p) == 0) return p + kKeyEntrySize;
     };
-    for (int i = 0; i < info.operand_count; ++i) {
-        const OperandKind kind = info.operands[static_cast<std::size_t>(i)];
-        switch (kind) {
-        case OperandKind::key_table: end = key_table_end(end); break;
-        case OperandKind::letter_list: {
-            const std::uint8_t last = byte_at(end);
-            const std::uint32_t letters = last >= 'A' ? last - 'A' + 1u : 0u;
-            end = key_table_end(end + 3 + 2 * letters);
-            break;
-        }
-        case OperandKind::patch_list:
-            while (word_at(end) != 0) end += 4;
-            end += 2;
-            break;
-        default: end += operand_kind(kind).size; break;
-        }
+    switch (kind) {
+    case OperandKind::letter_list: return key_table_end(at + letter_list_key_table(byte_at(at)));
+    case OperandKind::patch_list:
+        while (word_at(at) != 0) at += kPatchPairSize;
+        return at + 2;
+    default: return key_table_end(at);
     }
-    return end - at;
+}
+
+// The length of an instruction of opcode `number` (one that is assigned) at
+// `at`: the opcode byte, its fixed-size operands, and a table up to its end mark.
+template <typename ByteAt>
+constexpr std::uint32_t instruction_length(std::uint8_t number, std::uint32_t at, ByteAt byte_at) {
+    const InstructionShape& shape = kInstructionShapes[number];
+    const std::uint32_t fixed_end = at + shape.fixed_length;
+    return (shape.ends_in_table ? table_end(shape.table, fixed_end, byte_at) : fixed_end) - at;
+}
+
+template <typename ByteAt>
+constexpr std::uint32_t instruction_length(const OpcodeInfo& info, std::uint32_t at, ByteAt byte_at) {
+    return instruction_length(static_cast<std::uint8_t>(info.opcode), at, byte_at);
 }
 
 // The length of an instruction whose operands all have a fixed size.
 constexpr int fixed_instruction_length(Opcode opcode) {
-    const OpcodeInfo& info = *find_opcode(static_cast<std::uint8_t>(opcode));
-    return static_cast<int>(instruction_length(info, 0, [](std::uint32_t) { return std::uint8_t{0}; }));
+    return kInstructionShapes[static_cast<std::size_t>(opcode)].fixed_length;
 }
 
 static_assert(fixed_instruction_length(Opcode::SHOW) == 7 && fixed_instruction_length(Opcode::EDITBYTE) == 5 &&
               fixed_instruction_length(Opcode::EDITWORD) == 7 && fixed_instruction_length(Opcode::TOGGLEBIT) == 4);
+
+// Operand `index` of an opcode, for the handlers: its kind and where it lies.
+template <Opcode opcode, int index>
+struct OperandOf {
+    static constexpr const OpcodeInfo& info = *kOpcodeSlots[static_cast<std::size_t>(opcode)];
+    static_assert(index >= 0 && index < info.operand_count, "the opcode has no such operand");
+    static constexpr OperandKind kind = info.operands[static_cast<std::size_t>(index)];
+    static constexpr std::uint32_t offset = operand_offset(info, index);
+};
+
+static_assert(OperandOf<Opcode::EDITWORD, 2>::offset == 4 && OperandOf<Opcode::INPUTSTR, 2>::offset == 3 &&
+              OperandOf<Opcode::LETTERS, 0>::kind == OperandKind::letter_list);
 
 }  // namespace qx::script

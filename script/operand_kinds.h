@@ -90,4 +90,18 @@ inline constexpr int kScreenNameSize = operand_kind(OperandKind::screen_name).si
 // ends the table.
 inline constexpr int kKeyEntrySize = 3;
 
+// Letter lists: the last letter, a target, a window address for each letter
+// from A to the last, then a key table; offsets from the list's start.
+inline constexpr std::uint32_t kLetterListTarget = 1;
+inline constexpr std::uint32_t kLetterListAddresses = 3;
+constexpr std::uint32_t letter_count(std::uint8_t last) { return last >= 'A' ? last - 'A' + 1u : 0u; }
+constexpr std::uint32_t letter_list_key_table(std::uint8_t last) {
+    return kLetterListAddresses + 2 * letter_count(last);
+}
+
+// Patch lists: pairs of a window address and a counted string's position,
+// then an address of 0.
+inline constexpr std::uint32_t kPatchPairSize = 4;
+inline constexpr std::uint32_t kPatchPairString = 2;
+
 }  // namespace qx::script

@@ -10,8 +10,6 @@
 namespace qx::script {
 namespace {
 
-constexpr int kPatchPairSize = 4;
-
 // Writes `bytes` at the patch pointer and moves the pointer behind them;
 // bytes that would not all fit in the image buffer are not written at all.
 void write_at_patch_pointer(Machine& m, std::span<const std::uint8_t> bytes) {
@@ -25,23 +23,23 @@ void write_at_patch_pointer(Machine& m, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 void op_setptr(Machine& m) {
-    const userarea::UserAddress address = m.operand_address(0);
+    const userarea::UserAddress address = m.operand<Opcode::SETPTR, 0>();
     if (!in_write_window(address.value)) m.cancel();
     m.patch_pointer() = userarea::image_offset(address);
 }
 
-void op_putstr(Machine& m) { write_at_patch_pointer(m, counted_string(m, m.operand_word(0))); }
+void op_putstr(Machine& m) { write_at_patch_pointer(m, counted_string(m, m.operand<Opcode::PUTSTR, 0>())); }
 
-void op_putblk(Machine& m) { write_at_patch_pointer(m, block_bytes(m, m.operand_word(0))); }
+void op_putblk(Machine& m) { write_at_patch_pointer(m, block_bytes(m, m.operand<Opcode::PUTBLK, 0>())); }
 
 // Pairs of an address and a counted string, up to an address of 0. A string
 // that would run past the end of the image buffer is left out whole; the
 // pairs after it are still written.
 void op_patchlist(Machine& m) {
-    for (int offset = 0;; offset += kPatchPairSize) {
-        const userarea::UserAddress address = m.operand_address(offset);
+    for (std::uint32_t pair = m.operand<Opcode::PATCHLIST, 0>();; pair += kPatchPairSize) {
+        const userarea::UserAddress address{m.word_at(pair)};
         if (address.value == 0) break;
-        const std::span<const std::uint8_t> string = counted_string(m, m.operand_word(offset + 2));
+        const std::span<const std::uint8_t> string = counted_string(m, m.word_at(pair + kPatchPairString));
         if (string.empty()) continue;
         if (!in_write_window(address.value)) m.cancel();
         store_item(m, address, string);

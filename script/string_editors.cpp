@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "data/data_space.h"
 #include "script/field_access.h"
 #include "script/handlers.h"
 #include "script/opcodes.h"
@@ -32,8 +31,9 @@ struct StringOperands {
 
 // The operands of INPUTSTR and EDITSTR. A mode the storage forms do not know
 // is a fault of the script: the installation is in doubt.
+template <Opcode opcode>
 StringOperands string_operands(Machine& m) {
-    const StringOperands operands{m.operand_address(0), m.operand_byte(2), m.operand_byte(3)};
+    const StringOperands operands{m.operand<opcode, 0>(), m.operand<opcode, 1>(), m.operand<opcode, 2>()};
     if (!in_range(OperandKind::string_mode, operands.mode)) m.cancel();
     return operands;
 }
@@ -64,7 +64,7 @@ bool show_string(Machine& m, const StringOperands& item) {
     const std::span<const std::uint8_t> bytes = m.image_from(item.address);
     const std::uint8_t first = item_byte(m, item.address);
     if (first == 0) {
-        console.print(data::pos::field_none);
+        console.print(m.texts().field_none);
         return false;
     }
     if (item.mode == kCountAndText || item.mode == kCountTextAndNul) {
@@ -78,24 +78,24 @@ bool show_string(Machine& m, const StringOperands& item) {
 
 }  // namespace
 
-void op_inputstr(Machine& m) { input_string(m, string_operands(m)); }
+void op_inputstr(Machine& m) { input_string(m, string_operands<Opcode::INPUTSTR>(m)); }
 
 void op_editstr(Machine& m) {
-    const StringOperands item = string_operands(m);
+    const StringOperands item = string_operands<Opcode::EDITSTR>(m);
     console::Console& console = m.console();
-    console.print(data::pos::field_currently);
+    console.print(m.texts().field_currently);
     const bool shown = show_string(m, item);
     // A text of mode 3 ends its own line with CR and LF.
     if (!(shown && item.mode == kTextCrLfNul)) console.newline();
-    console.print(data::pos::field_change_question);
+    console.print(m.texts().field_change_question);
     if (console.yes_no()) {
-        console.print(data::pos::field_short_new_value);
+        console.print(m.texts().field_short_new_value);
         input_string(m, item);
     }
 }
 
 void op_printcnt(Machine& m) {
-    userarea::UserAddress address = m.operand_address(0);
+    userarea::UserAddress address = m.operand<Opcode::PRINTCNT, 0>();
     for (int references = 0;; ++references) {
         const std::uint8_t count = item_byte(m, address);
         if (count == 0) break;

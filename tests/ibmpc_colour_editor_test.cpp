@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/user_area_data.h"
-#include "natives/ibmpc/ibmpc.h"
+#include "natives/native_routines.h"
 #include "tests/ibmpc_editor_fixture.h"
 
 namespace qx::ibmpc {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data/user_area_data.h"
-#include "natives/ibmpc/ibmpc.h"
+#include "natives/native_routines.h"
 #include "tests/ibmpc_editor_fixture.h"
 #include "userarea/stamps.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/abort_keys.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"

@@ -10,7 +10,7 @@
 
 #include "console/abort_keys.h"
 #include "data/user_area_data.h"
-#include "natives/filetools/file_tools.h"
+#include "natives/native_routines.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"

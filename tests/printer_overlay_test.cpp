@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
+#include "natives/native_routines.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"
 #include "run/run_state.h"

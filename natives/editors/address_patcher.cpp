@@ -4,7 +4,7 @@
 // which the script runs next, checks every row it shows.
 #include "console/address_equation.h"
 #include "data/data_space.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 
 namespace qx::editors {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "natives/editors/editor_support.h"
 #include "natives/editors/file_spec_input.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 
 namespace qx::editors {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "data/data_space.h"
 #include "data/user_area_data.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 #include "userarea/image.h"
 
 namespace qx::editors {

@@ -7,7 +7,7 @@
 
 #include "console/text_utils.h"
 #include "data/data_space.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 #include "platform/hex_digit.h"
 #include "userarea/image.h"
 

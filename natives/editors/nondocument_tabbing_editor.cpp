@@ -13,7 +13,7 @@
 #include "data/data_space.h"
 #include "data/user_area_data.h"
 #include "natives/editors/editor_support.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 
 namespace qx::editors {
 namespace {

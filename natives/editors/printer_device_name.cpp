@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data/data_space.h"
-#include "natives/editors/setting_editors.h"
+#include "natives/native_routines.h"
 
 namespace qx::editors {
 namespace {

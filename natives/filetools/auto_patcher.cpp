@@ -2,9 +2,9 @@
 // a dot for each line, until its end or its first faulty line. Nothing is
 // written to disk; the changes go with the rest at the end of the run.
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
 #include "natives/filetools/patch_file.h"
 #include "natives/filetools/tool_file.h"
+#include "natives/native_routines.h"
 #include "records/file_names.h"
 
 namespace qx::filetools {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
 #include "natives/filetools/files_statement.h"
+#include "natives/native_routines.h"
 #include "platform/dos_files.h"
 
 namespace qx::filetools {

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
 #include "natives/filetools/printer_overlay_reader.h"
 #include "natives/filetools/printer_overlay_selection.h"
 #include "natives/filetools/printer_overlay_table.h"
 #include "natives/filetools/printer_overlay_writer.h"
+#include "natives/native_routines.h"
 #include "records/file_names.h"
 
 namespace qx::filetools {

@@ -1,7 +1,7 @@
 // Save Colors: the colour table as a patch file of one line.
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
 #include "natives/filetools/settings_file.h"
+#include "natives/native_routines.h"
 
 namespace qx::filetools {
 

@@ -1,8 +1,8 @@
 // Save Function Keys: the function-key delay, the function-key table and the
 // on-screen key labels as a patch file.
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
 #include "natives/filetools/settings_file.h"
+#include "natives/native_routines.h"
 
 namespace qx::filetools {
 

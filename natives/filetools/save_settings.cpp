@@ -4,8 +4,8 @@
 
 #include "console/address_equation.h"
 #include "data/data_space.h"
-#include "natives/filetools/file_tools.h"
 #include "natives/filetools/settings_file.h"
+#include "natives/native_routines.h"
 
 namespace qx::filetools {
 namespace {

@@ -8,7 +8,7 @@
 #include "data/user_area_data.h"
 #include "natives/ibmpc/bios_console.h"
 #include "natives/ibmpc/colour_table.h"
-#include "natives/ibmpc/ibmpc.h"
+#include "natives/native_routines.h"
 
 namespace qx::ibmpc {
 namespace {

@@ -11,9 +11,9 @@
 #include "data/user_area_data.h"
 #include "natives/ibmpc/bios_console.h"
 #include "natives/ibmpc/function_key_table.h"
-#include "natives/ibmpc/ibmpc.h"
 #include "natives/ibmpc/key_fields.h"
 #include "natives/ibmpc/label_list.h"
+#include "natives/native_routines.h"
 
 namespace qx::ibmpc {
 namespace {

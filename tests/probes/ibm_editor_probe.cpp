@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "data/user_area_data.h"
-#include "natives/ibmpc/ibmpc.h"
+#include "natives/native_routines.h"
 #include "platform/pc.h"
 #include "platform/termination.h"
 #include "run/machine_host.h"

@@ -20,7 +20,7 @@
 
 #include "data/data_space.h"
 #include "host/scripted_front_end.h"
-#include "natives/filetools/file_tools.h"
+#include "natives/native_routines.h"
 #include "platform/host_error.h"
 #include "platform/pc.h"
 #include "platform/termination.h"
