@@ -19,6 +19,8 @@ pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 # package's dependencies with dpkg-shlibdeps).
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+# The coverage gate of tools/check.sh.
+command -v gcovr >/dev/null || need+=(gcovr)
 
 $fuzz && ! command -v clang++ >/dev/null && need+=(clang)
 
