@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/best_effort.h"
 #include "platform/file_replacement.h"
 #include "platform/termination.h"
 
@@ -75,7 +76,8 @@ public:
                       replacement_->rename_into_place();
         if (closed && !(step(FileService::sync) && replacement_->flush_folder())) {
             const int error = errno;
-            replacement_->undo_rename();
+            // The close fails and is reported either way.
+            best_effort(replacement_->undo_rename());
             errno = error;
             closed = false;
         }
