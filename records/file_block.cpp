@@ -54,8 +54,9 @@ void RecordFiles::discard(FileBlock& block) {
 }
 
 bool RecordFiles::remove(FileBlock& block) {
-    // The file goes: what its close might lose goes with it.
-    if (block.open) platform::best_effort(close(block));
+    // The file goes: what its close might lose goes with it. The block is
+    // closed whatever the close says, as the system has let the file go.
+    if (block.open) platform::best_effort(release(block));
     return files_.remove(block.fcb);
 }
 
