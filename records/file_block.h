@@ -56,7 +56,8 @@ public:
     // `count` records into consecutive slices of `buffer`; a buffer too small
     // for them fails before anything is transferred.
     [[nodiscard]] TransferResult read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count);
-    [[nodiscard]] TransferResult write_records(FileBlock& block, std::span<const std::uint8_t> buffer, std::uint16_t count);
+    [[nodiscard]] TransferResult write_records(FileBlock& block, std::span<const std::uint8_t> buffer,
+                                               std::uint16_t count);
 
     // The file's size in records, the last one counted even when short.
     [[nodiscard]] bool size_in_records(FileBlock& block, std::uint32_t& records);
