@@ -224,18 +224,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(HostError& error) {
-    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-        error.message = "standard input and output must be a terminal; " + std::string(kNoTerminalAdvice);
-        return nullptr;
-    }
+Result<std::unique_ptr<FrontEnd>> make_terminal_front_end() {
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)
+        return HostError{"standard input and output must be a terminal; " + std::string(kNoTerminalAdvice)};
     auto front_end = std::make_unique<TerminalFrontEnd>();
     if (!front_end->start()) {
         const char* term = std::getenv("TERM");
-        error.message = "cannot use the terminal";
+        HostError error{"cannot use the terminal"};
         if (term != nullptr) error.message += " \"" + std::string(term) + '"';
         error.message += "; " + std::string(kNoTerminalAdvice);
-        return nullptr;
+        return error;
     }
     return front_end;
 }
