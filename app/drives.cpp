@@ -13,6 +13,7 @@ using platform::BundledFile;
 using platform::DriveMap;
 using platform::HostError;
 using platform::HostOptions;
+using platform::Result;
 
 // The help file's DOS name as a host file name: "QXINSTAL.OVR".
 std::string help_file_host_name() {
@@ -25,21 +26,17 @@ std::string drive_name(std::size_t drive) { return std::string(1, static_cast<ch
 
 }  // namespace
 
-std::optional<DriveMap> map_drives(const HostOptions& options, HostError& error) {
+Result<DriveMap> map_drives(const HostOptions& options) {
     DriveMap drives;
     for (std::size_t drive = 0; drive < drives.folders.size(); ++drive) {
         const std::optional<std::string>& folder = options.drive_folders[drive];
         if (!folder) continue;
         std::error_code code;
         const fs::file_status status = fs::status(*folder, code);
-        if (!fs::exists(status)) {
-            error.message = "--drive " + drive_name(drive) + " the folder " + *folder + " does not exist";
-            return std::nullopt;
-        }
-        if (!fs::is_directory(status)) {
-            error.message = "--drive " + drive_name(drive) + " " + *folder + " is not a folder";
-            return std::nullopt;
-        }
+        if (!fs::exists(status))
+            return HostError{"--drive " + drive_name(drive) + " the folder " + *folder + " does not exist"};
+        if (!fs::is_directory(status))
+            return HostError{"--drive " + drive_name(drive) + " " + *folder + " is not a folder"};
         const fs::path absolute = fs::absolute(*folder, code);
         drives.folders[drive] = code ? *folder : absolute.string();
     }
@@ -48,10 +45,7 @@ std::optional<DriveMap> map_drives(const HostOptions& options, HostError& error)
     if (!current) {
         std::error_code code;
         const fs::path working = fs::current_path(code);
-        if (code) {
-            error.message = "the working directory cannot be found: " + code.message();
-            return std::nullopt;
-        }
+        if (code) return HostError{"the working directory cannot be found: " + code.message()};
         current = working.string();
     }
     return drives;

@@ -7,13 +7,13 @@
 
 #include "host/host_options.h"
 #include "platform/dos_files.h"
-#include "platform/host_error.h"
+#include "platform/result.h"
 
 namespace qx::app {
 
 // The folder of every drive given by --drive, as an absolute path, and the
 // working directory for the current drive when no --drive maps it.
-std::optional<platform::DriveMap> map_drives(const platform::HostOptions& options, platform::HostError& error);
+platform::Result<platform::DriveMap> map_drives(const platform::HostOptions& options);
 
 // The help file that comes with the program, beside the executable or in
 // ../share/qxinstal/ from it, as the file that stands in for the help file

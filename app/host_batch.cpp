@@ -16,6 +16,7 @@
 
 #include "app/batch_names.h"
 #include "app/host_patch_files.h"
+#include "platform/best_effort.h"
 #include "platform/file_replacement.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -104,7 +105,9 @@ public:
     }
 
     void restore_save() override {
-        if (replacement_) replacement_->undo_rename();
+        // The run has failed already and says so; where the host refuses,
+        // the new save file keeps the name and nothing more can be done.
+        if (replacement_) best_effort(replacement_->undo_rename());
         replacement_.reset();
     }
 

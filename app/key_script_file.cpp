@@ -19,25 +19,22 @@ namespace fs = std::filesystem;
 using platform::HostError;
 using platform::HostOptions;
 using platform::KeyScriptReader;
+using platform::Result;
 
 }  // namespace
 
-std::optional<KeyScriptReader> open_key_script(const std::string& path, HostError& error) {
+Result<KeyScriptReader> open_key_script(const std::string& path) {
     const bool standard_input = path == "-";
     const std::string shown = standard_input ? "on standard input" : path;
     int descriptor = STDIN_FILENO;
     if (!standard_input) {
         descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) {
-            error.message = "cannot read the key script " + path + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
+        if (descriptor < 0) return HostError{"cannot read the key script " + path + ": " + std::strerror(errno)};
     }
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         if (!standard_input) ::close(descriptor);
-        error.message = "cannot read the key script " + shown + ": it is a folder";
-        return std::nullopt;
+        return HostError{"cannot read the key script " + shown + ": it is a folder"};
     }
     return KeyScriptReader(std::make_unique<DescriptorStream>(descriptor, !standard_input), "key script " + shown);
 }

@@ -22,6 +22,7 @@
 #include "host/scripted_front_end.h"
 #include "platform/dos_files.h"
 #include "platform/program_loader.h"
+#include "platform/result.h"
 #include "platform/stop_signals.h"
 #include "terminal/terminal_front_end.h"
 
@@ -36,24 +37,23 @@ int report(const HostError& error) {
     return error.status;
 }
 
-std::optional<FaultPlan> fault_plan_from_environment(HostError& error) {
+Result<FaultPlan> fault_plan_from_environment() {
     const char* text = std::getenv("QXINSTAL_FAULTS");
     const char* crash = std::getenv("QXINSTAL_CRASH");
     if (text == nullptr || *text == '\0') text = "";
     std::optional<FaultPlan> plan = FaultPlan::parse(text);
-    if (plan && crash != nullptr && *crash != '\0' && !plan->parse_crash(crash)) {
-        error.message = std::string("QXINSTAL_CRASH=") + crash +
-                        ": expected one SERVICE=N or SERVICE@NAME=N item, SERVICE one of open, create, close, delete, "
-                        "rename, read, write, sync, NAME a DOS file name and N a number from 1";
-        return std::nullopt;
+    if (!plan) {
+        return HostError{
+            std::string("QXINSTAL_FAULTS=") + text +
+            ": expected SERVICE=N or SERVICE@NAME=N items separated by commas, SERVICE one of open, "
+            "create, close, delete, rename, read, write, sync, NAME a DOS file name and N a number from 1"};
     }
-    if (plan) return plan;
-    {
-        error.message = std::string("QXINSTAL_FAULTS=") + text +
-                        ": expected SERVICE=N or SERVICE@NAME=N items separated by commas, SERVICE one of open, "
-                        "create, close, delete, rename, read, write, sync, NAME a DOS file name and N a number from 1";
+    if (crash != nullptr && *crash != '\0' && !plan->parse_crash(crash)) {
+        return HostError{std::string("QXINSTAL_CRASH=") + crash +
+                         ": expected one SERVICE=N or SERVICE@NAME=N item, SERVICE one of open, create, close, delete, "
+                         "rename, read, write, sync, NAME a DOS file name and N a number from 1"};
     }
-    return plan;
+    return *plan;
 }
 
 int print_and_exit(std::string_view text) {
@@ -80,24 +80,24 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-    HostError error;
-    const std::optional<HostOptions> options = parse_host_options(words, error);
+    const Result<HostOptions> options = parse_host_options(words);
     if (!options) {
+        HostError error = options.error();
         error.message += " (qxinstal --help lists the options)";
         return report(error);
     }
     if (options->help) return print_and_exit(host_usage_text());
     if (options->version) return print_and_exit(kVersionText);
 
-    std::optional<DriveMap> drives = map_drives(*options, error);
-    if (!drives) return report(error);
+    Result<DriveMap> drives = map_drives(*options);
+    if (!drives) return report(drives.error());
     drives->bundled_file = bundled_help_file();
 
-    const std::optional<ProgramPrefix> prefix = load_program_prefix(options->dos_words, error);
-    if (!prefix) return report(error);
+    const Result<ProgramPrefix> prefix = load_program_prefix(options->dos_words);
+    if (!prefix) return report(prefix.error());
 
-    const std::optional<FaultPlan> faults = fault_plan_from_environment(error);
-    if (!faults) return report(error);
+    const Result<FaultPlan> faults = fault_plan_from_environment();
+    if (!faults) return report(faults.error());
 
     if (const std::optional<HostError> clash = output_clash(*options, *drives)) return report(*clash);
 
@@ -109,22 +109,22 @@ int main(int argc, char** argv) {
 
     if (options->key_file) {
         if (const std::optional<HostError> clash = snapshot_file_clash(*options)) return report(*clash);
-        std::optional<KeyScriptReader> script = open_key_script(*options->key_file, error);
-        if (!script) return report(error);
+        Result<KeyScriptReader> script = open_key_script(*options->key_file);
+        if (!script) return report(script.error());
         const stop_signals::Handlers stop_handlers;
-        std::unique_ptr<ScriptedFrontEnd> front_end = make_scripted_front_end(
-            std::move(*script), SnapshotOptions{options->screen_file, options->trace_file, options->attributes, &calls},
-            error);
-        if (!front_end) return report(error);
-        const RunEnd end = run_program(*front_end, std::move(*drives), calls, *prefix);
-        return run_status(end, front_end->failures());
+        const Result<std::unique_ptr<ScriptedFrontEnd>> front_end = make_scripted_front_end(
+            std::move(*script),
+            SnapshotOptions{options->screen_file, options->trace_file, options->attributes, &calls});
+        if (!front_end) return report(front_end.error());
+        const RunEnd end = run_program(**front_end, std::move(*drives), calls, *prefix);
+        return run_status(end, (*front_end)->failures());
     }
 
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         return report(HostError{
             "standard input and output must be a terminal; for a run without one, give the keys with --keys FILE"});
     }
-    std::unique_ptr<FrontEnd> front_end = make_terminal_front_end(error);
-    if (!front_end) return report(error);
-    return run_status(run_program(*front_end, std::move(*drives), calls, *prefix), {});
+    const Result<std::unique_ptr<FrontEnd>> front_end = make_terminal_front_end();
+    if (!front_end) return report(front_end.error());
+    return run_status(run_program(**front_end, std::move(*drives), calls, *prefix), {});
 }

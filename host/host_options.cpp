@@ -27,9 +27,9 @@ std::string drive_letter_error(char letter) {
 
 class OptionReader {
 public:
-    OptionReader(std::span<const std::string> words, HostError& error) : words_(words), error_(error) {}
+    explicit OptionReader(std::span<const std::string> words) : words_(words) {}
 
-    std::optional<HostOptions> read() {
+    Result<HostOptions> read() {
         while (next_ < words_.size()) {
             const std::string& word = words_[next_];
             if (word == "--") {
@@ -38,11 +38,11 @@ public:
             }
             if (!is_host_option(word)) break;
             ++next_;
-            if (!read_option(word)) return std::nullopt;
+            if (!read_option(word)) return std::move(error_);
         }
         options_.dos_words.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
-        if (!options_.help && !options_.version && !check_scripted_options()) return std::nullopt;
-        if (!options_.help && !options_.version && !check_batch_options()) return std::nullopt;
+        if (!options_.help && !options_.version && !check_scripted_options()) return std::move(error_);
+        if (!options_.help && !options_.version && !check_batch_options()) return std::move(error_);
         return std::move(options_);
     }
 
@@ -163,16 +163,14 @@ private:
     }
 
     std::span<const std::string> words_;
-    HostError& error_;
+    HostError error_;  // what fail() found
     std::size_t next_ = 0;
     HostOptions options_;
 };
 
 }  // namespace
 
-std::optional<HostOptions> parse_host_options(std::span<const std::string> words, HostError& error) {
-    return OptionReader(words, error).read();
-}
+Result<HostOptions> parse_host_options(std::span<const std::string> words) { return OptionReader(words).read(); }
 
 std::string host_usage_text() {
     return "Usage: qxinstal [HOST-OPTION ...] [--] [DOS-WORD ...]\n"

@@ -12,6 +12,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host_error.h"
+#include "platform/result.h"
 
 namespace qx::platform {
 
@@ -35,9 +36,9 @@ struct HostOptions {
 
 // Reads the words after the program's name. Only the form of the words is
 // checked here (whether the folders exist is the caller's to check); on an
-// error, returns nullopt and fills in `error`. `--name=value` is accepted as
-// well as `--name value`.
-std::optional<HostOptions> parse_host_options(std::span<const std::string> words, HostError& error);
+// error, returns what is wrong. `--name=value` is accepted as well as
+// `--name value`.
+Result<HostOptions> parse_host_options(std::span<const std::string> words);
 
 // Whether the options ask for batch use.
 inline bool is_batch(const HostOptions& options) { return !options.apply_files.empty() || options.save_file; }

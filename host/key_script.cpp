@@ -394,7 +394,7 @@ std::string KeyScriptReader::message() const {
     return name_ + (parser_->read_failed() ? ": " : ", ") + parser_->error();
 }
 
-std::optional<KeyScript> parse_key_script(std::string_view text, HostError& error) {
+Result<KeyScript> parse_key_script(std::string_view text) {
     KeyScriptReader reader = KeyScriptReader::over_text(std::string(text));
     KeyScript script;
     ScriptStep step;
@@ -402,7 +402,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, HostError& erro
         switch (reader.next(step)) {
         case KeyScriptReader::Outcome::step: script.steps.push_back(step); break;
         case KeyScriptReader::Outcome::end: return script;
-        case KeyScriptReader::Outcome::error: error.message = reader.error(); return std::nullopt;
+        case KeyScriptReader::Outcome::error: return HostError{reader.error()};
         }
     }
 }

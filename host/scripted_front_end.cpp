@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/best_effort.h"
 #include "platform/file_replacement.h"
 #include "platform/termination.h"
 
@@ -23,10 +24,9 @@ namespace {
 // file name upper-cased.
 class SnapshotFile {
 public:
-    // Prepares the file; nullptr, with `error` filled in, when it cannot be
-    // created.
-    static std::unique_ptr<SnapshotFile> create(const std::string& path, std::string_view what, ServiceCalls* calls,
-                                                HostError& error) {
+    // Prepares the file; what is wrong when it cannot be created.
+    static Result<std::unique_ptr<SnapshotFile>> create(const std::string& path, std::string_view what,
+                                                        ServiceCalls* calls) {
         if (path == "-") return std::unique_ptr<SnapshotFile>(new SnapshotFile(std::nullopt, path, what, calls));
         std::optional<FileReplacement> replacement;
         ServiceCalls none;
@@ -34,10 +34,8 @@ public:
             replacement = FileReplacement::begin(path, OldBytes::dropped);
         else
             errno = EIO;
-        if (!replacement) {
-            error.message = "cannot create the " + std::string(what) + " file " + path + ": " + std::strerror(errno);
-            return nullptr;
-        }
+        if (!replacement)
+            return HostError{"cannot create the " + std::string(what) + " file " + path + ": " + std::strerror(errno)};
         return std::unique_ptr<SnapshotFile>(new SnapshotFile(std::move(replacement), path, what, calls));
     }
 
@@ -75,7 +73,8 @@ public:
                       replacement_->rename_into_place();
         if (closed && !(step(FileService::sync) && replacement_->flush_folder())) {
             const int error = errno;
-            replacement_->undo_rename();
+            // The close fails and is reported either way.
+            best_effort(replacement_->undo_rename());
             errno = error;
             closed = false;
         }
@@ -218,26 +217,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options,
-                                                          HostError& error) {
+Result<std::unique_ptr<ScriptedFrontEnd>> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options) {
     std::unique_ptr<SnapshotFile> trace;
     std::unique_ptr<SnapshotFile> screen;
     ServiceCalls* calls = options.calls;
     if (options.trace_file) {
-        trace = SnapshotFile::create(*options.trace_file, "trace", calls, error);
-        if (!trace) return nullptr;
+        Result<std::unique_ptr<SnapshotFile>> created = SnapshotFile::create(*options.trace_file, "trace", calls);
+        if (!created) return std::move(created).error();
+        trace = std::move(*created);
     }
     if (options.screen_file) {
-        screen = SnapshotFile::create(*options.screen_file, "screen", calls, error);
-        if (!screen) return nullptr;
+        Result<std::unique_ptr<SnapshotFile>> created = SnapshotFile::create(*options.screen_file, "screen", calls);
+        if (!created) return std::move(created).error();
+        screen = std::move(*created);
     }
     return std::make_unique<ScriptedFrontEndImpl>(std::move(script), options.attributes, std::move(trace),
                                                   std::move(screen));
 }
 
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options,
-                                                          HostError& error) {
-    return make_scripted_front_end(KeyScriptReader::over_text(std::move(script_text)), std::move(options), error);
+Result<std::unique_ptr<ScriptedFrontEnd>> make_scripted_front_end(std::string script_text, SnapshotOptions options) {
+    return make_scripted_front_end(KeyScriptReader::over_text(std::move(script_text)), std::move(options));
 }
 
 }  // namespace qx::platform

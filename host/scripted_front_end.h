@@ -18,6 +18,7 @@
 #include "platform/host_error.h"
 #include "platform/key_buffer.h"
 #include "platform/pc_types.h"
+#include "platform/result.h"
 
 namespace qx::platform {
 
@@ -72,9 +73,9 @@ struct KeyScript {
     std::vector<ScriptStep> steps;
 };
 
-// Parses a key script; on an unknown token, returns nullopt and fills in
-// `error` with a message that names the line.
-std::optional<KeyScript> parse_key_script(std::string_view text, HostError& error);
+// Parses a key script; on an unknown token, returns an error with a message
+// that names the line.
+Result<KeyScript> parse_key_script(std::string_view text);
 
 struct SnapshotOptions {
     std::optional<std::string> screen_file;  // --screen; "-" is standard output
@@ -105,14 +106,12 @@ public:
 };
 
 // Creates the snapshot files at once; when one cannot be created, returns
-// nullptr and fills in `error`. Each key wait reads the script's next step: a
+// what is wrong. Each key wait reads the script's next step: a
 // script used up ends the run with status 3, one that turns out bad (or
 // cannot be read) with status 2 and its failures(), as does a trace snapshot
 // that cannot be written.
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options,
-                                                          HostError& error);
+Result<std::unique_ptr<ScriptedFrontEnd>> make_scripted_front_end(KeyScriptReader script, SnapshotOptions options);
 // The same over a script held in memory.
-std::unique_ptr<ScriptedFrontEnd> make_scripted_front_end(std::string script_text, SnapshotOptions options,
-                                                          HostError& error);
+Result<std::unique_ptr<ScriptedFrontEnd>> make_scripted_front_end(std::string script_text, SnapshotOptions options);
 
 }  // namespace qx::platform

@@ -12,6 +12,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/best_effort.h"
 #include "platform/dos_files_buffer_set.h"
 #include "platform/dos_files_folder.h"
 #include "platform/dos_files_host_io.h"
@@ -298,7 +299,9 @@ struct DosFiles::Impl {
         if (injected_fault(FileService::rename, &name) || !replacement->rename_into_place(existing)) return false;
         if (!injected_fault(FileService::sync, &name) && replacement->flush_folder()) return true;
         // The new name is not known to be on the disk: the old file goes back.
-        replacement->undo_rename();
+        // The close fails either way, and whoever wrote the file reads back
+        // what its name holds.
+        best_effort(replacement->undo_rename());
         return false;
     }
 

@@ -137,40 +137,40 @@ public:
 
     // Opens the first match (host names in byte order); sets the record size
     // to 128 and the file size, current block and current record.
-    bool open(Fcb& fcb);
+    [[nodiscard]] bool open(Fcb& fcb);
     // Creates (or empties) the file and opens it; the host name is upper case.
     // Fails for a name with "?".
-    bool create(Fcb& fcb);
+    [[nodiscard]] bool create(Fcb& fcb);
     // Writes out what is buffered; fails when that or an earlier write-out
     // failed, and frees the slot either way. A file created, or opened and
     // written, takes its name whole here (see file_replacement.h): when a
     // write through the FCB failed, or a termination signal has come, the
     // old file stays as it was and the close fails.
-    bool close(Fcb& fcb);
+    [[nodiscard]] bool close(Fcb& fcb);
     // Closes the FCB and drops what it wrote: a file it created or wrote
     // stays as it was before. Fails only for an FCB that is not open.
-    bool discard(Fcb& fcb);
+    [[nodiscard]] bool discard(Fcb& fcb);
     // Deletes the one file the name designates; fails for a name with "?".
-    bool remove(const Fcb& fcb);
+    [[nodiscard]] bool remove(const Fcb& fcb);
     // Renames the one file; fails for "?" in either name or when `to` exists.
-    bool rename(const Fcb& from, const FcbFileName& to);
+    [[nodiscard]] bool rename(const Fcb& from, const FcbFileName& to);
     // The two steps that put a new file in an old one's place while the old
     // name always holds a whole file (each counts as a rename of the file
     // named first): the old file gets the name `backup` as well, in place of
     // any file of that name; then the new file is renamed over the old name.
     // Unlike `rename`, both replace what is there. No "?" in any name.
-    bool keep_as_backup(const Fcb& file, const FcbFileName& backup);
-    bool replace_with(const Fcb& from, const FcbFileName& to);
+    [[nodiscard]] bool keep_as_backup(const Fcb& file, const FcbFileName& backup);
+    [[nodiscard]] bool replace_with(const Fcb& from, const FcbFileName& to);
     // The first match of the name (with "?"), as its DOS name.
-    bool search_first(const Fcb& fcb, FcbFileName& found);
+    [[nodiscard]] bool search_first(const Fcb& fcb, FcbFileName& found);
     // Reads record `fcb.random_record` into the buffer.
-    RecordReadResult random_read(Fcb& fcb, std::span<std::uint8_t, kRecordSize> buffer);
+    [[nodiscard]] RecordReadResult random_read(Fcb& fcb, std::span<std::uint8_t, kRecordSize> buffer);
     // Writes the buffer as record `fcb.random_record`, extending the file.
-    bool random_write(Fcb& fcb, std::span<const std::uint8_t, kRecordSize> buffer);
+    [[nodiscard]] bool random_write(Fcb& fcb, std::span<const std::uint8_t, kRecordSize> buffer);
     // Sets `fcb.random_record` to the file's size in records, rounded up.
-    bool file_size(Fcb& fcb);
+    [[nodiscard]] bool file_size(Fcb& fcb);
     // Whether two names designate one and the same host file (both existing).
-    bool same_file(const Fcb& a, const Fcb& b);
+    [[nodiscard]] bool same_file(const Fcb& a, const Fcb& b);
 
     // --- Commit: what has been written reaches the disk. ---
     // Each is one `sync` call, whatever the host does underneath: what the
@@ -178,31 +178,31 @@ public:
     // drive's folder when a file was created, deleted or renamed in it since
     // that folder was last flushed. Fails when any of it fails, or when a
     // write-out through the FCB failed before.
-    bool commit(Fcb& fcb);
-    bool handle_commit(FileHandle handle);
+    [[nodiscard]] bool commit(Fcb& fcb);
+    [[nodiscard]] bool handle_commit(FileHandle handle);
     // Flushes the folder of the name's drive (after a delete or a rename).
-    bool commit_folder(const FcbFileName& name);
+    [[nodiscard]] bool commit_folder(const FcbFileName& name);
 
     // --- Handle services on DOS paths such as "C:\CONFIG.SYS" (root only). ---
-    std::optional<FileHandle> handle_open(std::string_view dos_path, HandleAccess access);
-    std::optional<FileHandle> handle_create(std::string_view dos_path);
+    [[nodiscard]] std::optional<FileHandle> handle_open(std::string_view dos_path, HandleAccess access);
+    [[nodiscard]] std::optional<FileHandle> handle_create(std::string_view dos_path);
     // Creates the file only when the drive's folder holds no entry of that
     // name at all (a file, a folder, anything): it never empties a file.
-    std::optional<FileHandle> handle_create_new(std::string_view dos_path);
-    std::optional<std::size_t> handle_read(FileHandle handle, std::span<std::uint8_t> buffer);
+    [[nodiscard]] std::optional<FileHandle> handle_create_new(std::string_view dos_path);
+    [[nodiscard]] std::optional<std::size_t> handle_read(FileHandle handle, std::span<std::uint8_t> buffer);
     // Writes all of the bytes or fails.
-    bool handle_write(FileHandle handle, std::span<const std::uint8_t> bytes);
-    std::optional<std::uint32_t> handle_seek(FileHandle handle, std::int32_t offset, SeekOrigin origin);
-    bool handle_close(FileHandle handle);
-    bool handle_discard(FileHandle handle);
+    [[nodiscard]] bool handle_write(FileHandle handle, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::optional<std::uint32_t> handle_seek(FileHandle handle, std::int32_t offset, SeekOrigin origin);
+    [[nodiscard]] bool handle_close(FileHandle handle);
+    [[nodiscard]] bool handle_discard(FileHandle handle);
 
     // --- The run's hold on its program file. ---
     // Locks the file an open FCB has open (flock) until this object ends,
     // and deletes the temporary files that earlier runs which crashed left
     // beside it. `in_use` when another process holds the lock.
-    LockResult lock(const Fcb& fcb);
+    [[nodiscard]] LockResult lock(const Fcb& fcb);
     // The host path of the file a name designates, for host-side checks.
-    std::optional<std::string> host_path(const FcbFileName& name) const;
+    [[nodiscard]] std::optional<std::string> host_path(const FcbFileName& name) const;
 
 private:
     void set_up_drives(DriveMap drives);

@@ -35,7 +35,7 @@ public:
     // descriptor of the old file. nullopt, with errno set, on failure. Where
     // the way is in_place and the old bytes are kept, there is no descriptor:
     // the caller goes on writing through its own.
-    static std::optional<FileReplacement> begin(const std::string& path, OldBytes old, int source = -1);
+    [[nodiscard]] static std::optional<FileReplacement> begin(const std::string& path, OldBytes old, int source = -1);
 
     FileReplacement(FileReplacement&& other) noexcept;
     FileReplacement& operator=(FileReplacement&& other) noexcept;
@@ -54,7 +54,7 @@ public:
     const std::string& final_path() const { return final_path_; }
 
     // Flushes what was written to the disk (fsync).
-    bool flush();
+    [[nodiscard]] bool flush();
     // Renames the temporary file over the final name; for the other ways
     // there is nothing to do. Closes the descriptor if it is still held. On
     // failure the temporary file is deleted and the old file stays. The old
@@ -63,13 +63,13 @@ public:
     // With Existing::kept the rename fails when a file of the final name has
     // appeared meanwhile (a file created only under a free name).
     enum class Existing : bool { replaced, kept };
-    bool rename_into_place(Existing existing = Existing::replaced);
+    [[nodiscard]] bool rename_into_place(Existing existing = Existing::replaced);
     // Flushes the final name's folder, after the rename.
-    bool flush_folder();
+    [[nodiscard]] bool flush_folder();
     // After the rename, when what was to follow it failed: the old file goes
     // back under its name (or, where there was none, the new one goes).
     // False when the host refuses; the new file then keeps the name.
-    bool undo_rename();
+    [[nodiscard]] bool undo_rename();
     // Deletes the temporary file (nothing else) and closes the descriptor.
     void abandon();
 
@@ -93,12 +93,12 @@ private:
 // file of that name, in one step (a link under a temporary name renamed over
 // `backup`): the file keeps its own name all along. False, with nothing
 // changed, when the host refuses.
-bool link_replacing(const std::string& existing, const std::string& backup);
+[[nodiscard]] bool link_replacing(const std::string& existing, const std::string& backup);
 
 // Gives the file `existing` a second name of the temporary files' pattern
 // beside it (a link), so that it can be put back after the name was
 // replaced; nullopt when the host refuses.
-std::optional<std::string> link_aside(const std::string& existing);
+[[nodiscard]] std::optional<std::string> link_aside(const std::string& existing);
 
 // Whether a host name is one of the temporary files above.
 bool is_temporary_file_name(const std::string& host_name);

@@ -1,8 +1,9 @@
 // A failure on the host's side of a run: a bad command line or key script, a
 // folder or file that cannot be used, no usable terminal, a snapshot that
-// cannot be written, a fault of the program itself. Whatever finds one fills
-// in a HostError and says so by its result; only the host's main prints it
-// ("qxinstal: MESSAGE" on standard error) and ends with its status.
+// cannot be written, a fault of the program itself. Whatever finds one
+// returns it, in a Result (result.h) where a value would have come; only the
+// host's main prints it ("qxinstal: MESSAGE" on standard error) and ends with
+// its status.
 #pragma once
 
 #include <string>

@@ -55,21 +55,17 @@ FcbFileName parse_dos_file_name(std::string_view text) {
     return name;
 }
 
-std::optional<ProgramPrefix> load_program_prefix(std::span<const std::string> words, HostError& error) {
+Result<ProgramPrefix> load_program_prefix(std::span<const std::string> words) {
     std::string tail;
     for (const std::string& word : words) {
-        if (word.find('\r') != std::string::npos) {
-            error.message = "a DOS word cannot hold a carriage return";
-            return std::nullopt;
-        }
+        if (word.find('\r') != std::string::npos) return HostError{"a DOS word cannot hold a carriage return"};
         tail += ' ';
         tail += word;
     }
     if (tail.size() > kMaxCommandTail) {
-        error.message = "the DOS command tail (the DOS words with a blank before each) is " +
-                        std::to_string(tail.size()) + " characters long; DOS passes at most " +
-                        std::to_string(kMaxCommandTail);
-        return std::nullopt;
+        return HostError{"the DOS command tail (the DOS words with a blank before each) is " +
+                         std::to_string(tail.size()) + " characters long; DOS passes at most " +
+                         std::to_string(kMaxCommandTail)};
     }
     ProgramPrefix prefix;
     prefix.first_word = parse_dos_file_name(tail);

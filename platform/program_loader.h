@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/fcb.h"
-#include "platform/host_error.h"
 #include "platform/pc.h"
+#include "platform/result.h"
 
 namespace qx::platform {
 
@@ -31,7 +30,7 @@ FcbFileName parse_dos_file_name(std::string_view text);
 // joined by single blanks and preceded by one; the first is parsed into the
 // first word's FCB file name. No words give an empty tail and a blank name.
 // A tail longer than kMaxCommandTail, or a word holding a carriage return,
-// gives nullopt and fills in `error`.
-std::optional<ProgramPrefix> load_program_prefix(std::span<const std::string> words, HostError& error);
+// is an error.
+Result<ProgramPrefix> load_program_prefix(std::span<const std::string> words);
 
 }  // namespace qx::platform

@@ -1,5 +1,7 @@
 #include "records/file_block.h"
 
+#include "platform/best_effort.h"
+
 namespace qx::run {
 namespace {
 
@@ -46,12 +48,15 @@ bool RecordFiles::release(FileBlock& block) {
 }
 
 void RecordFiles::discard(FileBlock& block) {
-    if (block.open && drive_usable(block)) files_.discard(block.fcb);
+    // Fails only for an FCB that is not open, which is then closed anyway.
+    if (block.open && drive_usable(block)) platform::best_effort(files_.discard(block.fcb));
     block.open = false;
 }
 
 bool RecordFiles::remove(FileBlock& block) {
-    if (block.open) close(block);
+    // The file goes: what its close might lose goes with it. The block is
+    // closed whatever the close says, as the system has let the file go.
+    if (block.open) platform::best_effort(release(block));
     return files_.remove(block.fcb);
 }
 

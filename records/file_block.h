@@ -32,37 +32,38 @@ class RecordFiles {
 public:
     explicit RecordFiles(platform::DosFiles& files) : files_(files) {}
 
-    bool open(FileBlock& block);
-    bool create(FileBlock& block);
-    bool close(FileBlock& block);
+    [[nodiscard]] bool open(FileBlock& block);
+    [[nodiscard]] bool create(FileBlock& block);
+    [[nodiscard]] bool close(FileBlock& block);
     // Closes the block and marks it closed whatever the system answers: the
     // system lets a file go even when closing it fails, so a later open must
     // open it afresh. Returns the close's answer.
-    bool release(FileBlock& block);
-    bool remove(FileBlock& block);
+    [[nodiscard]] bool release(FileBlock& block);
+    [[nodiscard]] bool remove(FileBlock& block);
     // Closes the block and drops what was written through it: a file it
     // created or wrote stays as it was before.
     void discard(FileBlock& block);
-    bool exists(FileBlock& block);
+    [[nodiscard]] bool exists(FileBlock& block);
     void rewind(FileBlock& block);
-    bool read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer);
-    bool write(FileBlock& block, std::span<const std::uint8_t, kRecordSize> buffer);
+    [[nodiscard]] bool read(FileBlock& block, std::span<std::uint8_t, kRecordSize> buffer);
+    [[nodiscard]] bool write(FileBlock& block, std::span<const std::uint8_t, kRecordSize> buffer);
     // Puts what has been written to the open file on the disk, and the
     // file's entry in its folder too once it has been created: a write is
     // done only once this has succeeded.
-    bool commit(FileBlock& block);
+    [[nodiscard]] bool commit(FileBlock& block);
     // Puts the folder of the block's file on the disk, after a delete.
-    bool commit_folder(const FileBlock& block) { return files_.commit_folder(block.fcb.file_name); }
+    [[nodiscard]] bool commit_folder(const FileBlock& block) { return files_.commit_folder(block.fcb.file_name); }
     // `count` records into consecutive slices of `buffer`; a buffer too small
     // for them fails before anything is transferred.
-    TransferResult read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count);
-    TransferResult write_records(FileBlock& block, std::span<const std::uint8_t> buffer, std::uint16_t count);
+    [[nodiscard]] TransferResult read_records(FileBlock& block, std::span<std::uint8_t> buffer, std::uint16_t count);
+    [[nodiscard]] TransferResult write_records(FileBlock& block, std::span<const std::uint8_t> buffer,
+                                               std::uint16_t count);
 
     // The file's size in records, the last one counted even when short.
-    bool size_in_records(FileBlock& block, std::uint32_t& records);
+    [[nodiscard]] bool size_in_records(FileBlock& block, std::uint32_t& records);
 
     // Whether two blocks' names designate one and the same file.
-    bool same_file(const FileBlock& a, const FileBlock& b) { return files_.same_file(a.fcb, b.fcb); }
+    [[nodiscard]] bool same_file(const FileBlock& a, const FileBlock& b) { return files_.same_file(a.fcb, b.fcb); }
 
 private:
     platform::DosFiles& files_;

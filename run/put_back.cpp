@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/best_effort.h"
+
 namespace qx::run {
 namespace {
 
@@ -24,19 +26,22 @@ bool matches_original(RunState& state, Mending mending, bool& committed) {
         program.set_record_number(r);
         if (files.read(program, record) && std::ranges::equal(record, original)) continue;
         same = false;
-        if (mending == Mending::on) files.write(program, original);
+        // The commit fails after a failed write, and the pass that follows
+        // reads back what the file holds.
+        if (mending == Mending::on) platform::best_effort(files.write(program, original));
     }
     if (!same && mending == Mending::on) committed = files.commit(program);
     // Whatever this close says, the pass that follows a mending one reads
     // what reached the disk.
-    files.release(program);
+    platform::best_effort(files.release(program));
     return same;
 }
 
 }  // namespace
 
 bool put_back_original_records(RunState& state) {
-    state.files.release(state.program);
+    // Whatever the write that failed left open, the file opens afresh here.
+    platform::best_effort(state.files.release(state.program));
     // Mended records that cannot be committed may not be on the disk: the
     // file is then not known to be as it was.
     bool committed = true;

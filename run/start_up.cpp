@@ -4,6 +4,7 @@
 
 #include "console/text_utils.h"
 #include "data/data_space.h"
+#include "platform/best_effort.h"
 #include "platform/termination.h"
 #include "records/file_names.h"
 #include "run/exits.h"
@@ -97,7 +98,8 @@ std::optional<std::uint16_t> program_file_problem(RunState& state) {
     if (!state.files.open(state.program)) return data::pos::cannot_find;
     // One run at a time on a program file: the lock lasts until the run ends.
     if (state.pc.files.lock(state.program.fcb) == platform::LockResult::in_use) {
-        state.files.release(state.program);
+        // Only opened: its close loses nothing.
+        platform::best_effort(state.files.release(state.program));
         return data::pos::program_in_use;
     }
     state.patch_pointer = userarea::ImageOffset{};
@@ -105,7 +107,7 @@ std::optional<std::uint16_t> program_file_problem(RunState& state) {
     const std::uint32_t file_size = state.program.fcb.file_size;
     // Only read: nothing can be lost at this close, and the file must open
     // afresh at the end whatever the system answers now.
-    state.files.release(state.program);
+    platform::best_effort(state.files.release(state.program));
     // A record left unread would go back to the file as zeros.
     if (stopped_before_the_end(read, file_size)) return data::pos::cannot_read;
     bool fits = true;

@@ -1,6 +1,7 @@
 #include "run/write_back.h"
 
 #include "data/data_space.h"
+#include "platform/best_effort.h"
 #include "run/put_back.h"
 
 namespace qx::run {
@@ -17,7 +18,8 @@ bool write_in_place(RunState& state) {
     // The file was at least 33 records long when it was read; should it have
     // shrunk since, rewriting 33 records would add bytes it never held.
     if (state.program.fcb.file_size < static_cast<std::uint32_t>(kImageSize)) {
-        files.close(state.program);
+        // Nothing was written: its close loses nothing.
+        platform::best_effort(files.close(state.program));
         return fail(state, data::pos::too_short);
     }
     files.rewind(state.program);
@@ -69,7 +71,8 @@ bool write_back(RunState& state) {
     const bool separate = state.separate_output && !state.files.same_file(state.output, state.program);
     if (!separate) return write_in_place(state);
     if (write_copy(state)) return true;
-    state.files.close(state.program);
+    // The copy has failed and said so; the program file was only read.
+    platform::best_effort(state.files.close(state.program));
     state.files.discard(state.output);
     return false;
 }

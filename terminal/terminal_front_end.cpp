@@ -243,21 +243,19 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(HostError& error) {
-    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-        error.message = "standard input and output must be a terminal; " + std::string(kNoTerminalAdvice);
-        return nullptr;
-    }
+Result<std::unique_ptr<FrontEnd>> make_terminal_front_end() {
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)
+        return HostError{"standard input and output must be a terminal; " + std::string(kNoTerminalAdvice)};
     // A terminal without cursor addressing is refused as an unknown one is,
     // before curses takes it.
     const bool addressable = can_place_the_cursor();
     auto front_end = addressable ? std::make_unique<TerminalFrontEnd>() : nullptr;
     if (!front_end || !front_end->start()) {
         const char* term = std::getenv("TERM");
-        error.message = "cannot use the terminal";
+        HostError error{"cannot use the terminal"};
         if (term != nullptr) error.message += " \"" + std::string(term) + '"';
         error.message += "; " + std::string(kOtherTermAdvice);
-        return nullptr;
+        return error;
     }
     return front_end;
 }

@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "platform/front_end.h"
-#include "platform/host_error.h"
+#include "platform/result.h"
 
 namespace qx::platform {
 
 // Takes over the terminal (raw mode, no signals from keys, no flow control);
 // finish() or any abnormal end (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a crash)
-// gives it back. Returns nullptr, with `error` filled in, when no terminal is
-// usable.
-std::unique_ptr<FrontEnd> make_terminal_front_end(HostError& error);
+// gives it back. Returns what is wrong when no terminal is usable.
+Result<std::unique_ptr<FrontEnd>> make_terminal_front_end();
 
 }  // namespace qx::platform

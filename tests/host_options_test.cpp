@@ -84,11 +84,10 @@ TEST(HostOptionsParse, GoodCommandLines) {
         {{"--screen", "s", "--help"}, [](const HostOptions& o) { EXPECT_TRUE(o.help); }},
     };
     for (const GoodCase& c : cases) {
-        HostError error;
-        const std::optional<HostOptions> options = parse_host_options(c.words, error);
+        const Result<HostOptions> options = parse_host_options(c.words);
         std::string line;
         for (const std::string& word : c.words) line += "[" + word + "]";
-        ASSERT_TRUE(options) << line << ": " << error.message;
+        ASSERT_TRUE(options) << line << ": " << options.error().message;
         SCOPED_TRACE(line);
         c.check(*options);
     }
@@ -131,11 +130,12 @@ TEST(HostOptionsParse, BadCommandLines) {
         {{"--keys=k", "--screen=k"}, "same file"},
     };
     for (const BadCase& c : cases) {
-        HostError error;
         std::string line;
         for (const std::string& word : c.words) line += "[" + word + "]";
-        EXPECT_FALSE(parse_host_options(c.words, error)) << line;
-        EXPECT_NE(error.message.find(c.message_part), std::string::npos) << line << " -> " << error.message;
+        const Result<HostOptions> options = parse_host_options(c.words);
+        EXPECT_FALSE(options) << line;
+        const std::string message = options ? std::string() : options.error().message;
+        EXPECT_NE(message.find(c.message_part), std::string::npos) << line << " -> " << message;
     }
 }
 

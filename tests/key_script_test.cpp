@@ -18,10 +18,16 @@ namespace qx::platform {
 namespace {
 
 KeyScript parse_or_fail(const std::string& text) {
-    HostError error;
-    std::optional<KeyScript> script = parse_key_script(text, error);
-    EXPECT_TRUE(script) << text << ": " << error.message;
+    Result<KeyScript> script = parse_key_script(text);
+    EXPECT_TRUE(script) << text << ": " << script.error().message;
     return script ? std::move(*script) : KeyScript{};
+}
+
+// What is wrong with a script that does not parse; nullopt when it parses.
+std::optional<std::string> parse_error(const std::string& text) {
+    const Result<KeyScript> script = parse_key_script(text);
+    if (script) return std::nullopt;
+    return script.error().message;
 }
 
 std::vector<KeyCode> as_vector(std::span<const KeyCode> keys) { return {keys.begin(), keys.end()}; }
@@ -123,9 +129,9 @@ TEST(KeyScriptBursts, BurstHoldsAsManyKeysAsTheKeyboard) {
     for (std::size_t i = 0; i < KeyBuffer::kCapacity; ++i) keys += "x ";
     EXPECT_EQ(parse_or_fail("[ " + keys + "]").steps.at(0).keys().size(), KeyBuffer::kCapacity);
 
-    HostError error;
-    EXPECT_FALSE(parse_key_script("\n[ " + keys + "\"x\" ]", error));
-    EXPECT_NE(error.message.find("line 2:"), std::string::npos) << error.message;
+    const std::optional<std::string> error = parse_error("\n[ " + keys + "\"x\" ]");
+    EXPECT_TRUE(error);
+    EXPECT_NE(error.value_or("").find("line 2:"), std::string::npos) << error.value_or("");
 }
 
 struct ErrorCase {
@@ -168,17 +174,15 @@ TEST(KeyScriptErrors, EachErrorNamesItsLine) {
         {"x\n[ a\nb\n", 2},  // not closed: the line that opened it
     };
     for (const ErrorCase& c : cases) {
-        HostError error;
-        EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
-        EXPECT_NE(error.message.find("line " + std::to_string(c.line) + ":"), std::string::npos)
-            << c.text << " -> " << error.message;
+        const std::optional<std::string> error = parse_error(c.text);
+        EXPECT_TRUE(error) << c.text;
+        EXPECT_NE(error.value_or("").find("line " + std::to_string(c.line) + ":"), std::string::npos)
+            << c.text << " -> " << error.value_or("");
     }
 }
 
 TEST(KeyScriptErrors, UnknownTokenIsQuotedInTheMessage) {
-    HostError error;
-    EXPECT_FALSE(parse_key_script("RET\nPAGEUP", error));
-    EXPECT_EQ(error.message, "line 2: unknown token \"PAGEUP\"");
+    EXPECT_EQ(parse_error("RET\nPAGEUP"), "line 2: unknown token \"PAGEUP\"");
 }
 
 // --- The reader: a script read a step at a time. ---
@@ -303,11 +307,11 @@ TEST(KeyScriptReading, FailedReadIsAnErrorAndCutsNoTokenShort) {
 
 TEST(KeyScriptReading, ParseGivesTheSameStepsAsTheReader) {
     const char* text = "x [ ^C RET ] \"yz\" [\"a\"b ]";
-    HostError error;
-    EXPECT_FALSE(parse_key_script(text, error));
+    const std::optional<std::string> error = parse_error(text);
+    EXPECT_TRUE(error);
     KeyScriptReader reader = KeyScriptReader::over_text(text);
     read_all(reader);
-    EXPECT_EQ(error.message, reader.error());
+    EXPECT_EQ(error.value_or(""), reader.error());
 
     const char* good = "x [ ^C RET ] \"yz\"";
     const KeyScript script = parse_or_fail(good);
@@ -326,7 +330,7 @@ class ScriptedDelivery : public ::testing::Test {
 protected:
     void start(const std::string& text) {
         parse_or_fail(text);
-        front_end_ = make_scripted_front_end(text, {}, error_);
+        front_end_ = *make_scripted_front_end(text, {});  // without snapshot files it never fails
     }
 
     std::vector<KeyCode> drain() {
@@ -353,7 +357,6 @@ protected:
     TextScreen screen_;
     KeyBuffer keyboard_;
     std::unique_ptr<ScriptedFrontEnd> front_end_;
-    HostError error_;
 };
 
 TEST_F(ScriptedDelivery, BurstThatOpensTheScriptIsThereAtTheFirstPoll) {
@@ -414,7 +417,7 @@ TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
     for (int i = 0; i < 1000; ++i) text += " c";
     auto input = std::make_unique<std::istringstream>(text);
     std::istringstream& seen = *input;
-    front_end_ = make_scripted_front_end(KeyScriptReader(std::move(input), "key script"), {}, error_);
+    front_end_ = *make_scripted_front_end(KeyScriptReader(std::move(input), "key script"), {});
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x3062}));
     EXPECT_LT(seen.tellg(), 10) << "nothing is read beyond the step given";
@@ -423,11 +426,11 @@ TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
 TEST_F(ScriptedDelivery, ScriptThatTurnsOutBadEndsTheRunWithStatusTwo) {
     // The script is read as the run goes: a bad token is found at the wait
     // that reaches it, after the steps before it have been given.
-    front_end_ = make_scripted_front_end(std::string("a\nFOO b"), {}, error_);
+    front_end_ = *make_scripted_front_end(std::string("a\nFOO b"), {});
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(status_of_wait(), 2);
 
-    front_end_ = make_scripted_front_end(std::string("FOO"), {}, error_);
+    front_end_ = *make_scripted_front_end(std::string("FOO"), {});
     front_end_->poll(keyboard_);  // reads the first step early, but a poll never ends the run
     EXPECT_TRUE(keyboard_.empty());
     EXPECT_EQ(status_of_wait(), 2);

@@ -66,61 +66,58 @@ std::string tail_text(const ProgramPrefix& prefix) {
 }
 
 TEST(ProgramPrefixLoad, WordsFormTheTailAfterOneBlank) {
-    HostError error;
     const std::vector<std::string> words = {"QX.EXE", "-LX"};
-    const std::optional<ProgramPrefix> prefix = load_program_prefix(words, error);
-    ASSERT_TRUE(prefix) << error.message;
+    const Result<ProgramPrefix> prefix = load_program_prefix(words);
+    ASSERT_TRUE(prefix) << prefix.error().message;
     EXPECT_EQ(tail_text(*prefix), " QX.EXE -LX");
     EXPECT_EQ(prefix->tail[12], '\r');
     EXPECT_EQ(shown(prefix->first_word), shown(fcb_name(0, "QX      ", "EXE")));
 }
 
 TEST(ProgramPrefixLoad, NoWordsGiveAnEmptyTailAndNoName) {
-    HostError error;
-    const std::optional<ProgramPrefix> prefix = load_program_prefix({}, error);
-    ASSERT_TRUE(prefix) << error.message;
+    const Result<ProgramPrefix> prefix = load_program_prefix({});
+    ASSERT_TRUE(prefix) << prefix.error().message;
     EXPECT_EQ(prefix->tail[0], 0);
     EXPECT_EQ(prefix->tail[1], '\r');
     EXPECT_EQ(shown(prefix->first_word), shown(FcbFileName{}));
 }
 
 TEST(ProgramPrefixLoad, OptionAsFirstWordIsParsedLikeAName) {
-    HostError error;
     const std::vector<std::string> words = {"-L"};
-    const std::optional<ProgramPrefix> prefix = load_program_prefix(words, error);
-    ASSERT_TRUE(prefix) << error.message;
+    const Result<ProgramPrefix> prefix = load_program_prefix(words);
+    ASSERT_TRUE(prefix) << prefix.error().message;
     EXPECT_EQ(tail_text(*prefix), " -L");
     EXPECT_EQ(prefix->first_word.name[0], '-');
 }
 
 TEST(ProgramPrefixLoad, EmptyFirstWordLeavesTheNextAsTheName) {
-    HostError error;
     const std::vector<std::string> words = {"", "qx"};
-    const std::optional<ProgramPrefix> prefix = load_program_prefix(words, error);
-    ASSERT_TRUE(prefix) << error.message;
+    const Result<ProgramPrefix> prefix = load_program_prefix(words);
+    ASSERT_TRUE(prefix) << prefix.error().message;
     EXPECT_EQ(tail_text(*prefix), "  qx");
     EXPECT_EQ(shown(prefix->first_word), shown(fcb_name(0, "QX      ", "   ")));
 }
 
 TEST(ProgramPrefixLoad, TailOf126CharactersFitsAndOneMoreDoesNot) {
-    HostError error;
     const std::vector<std::string> longest = {"qx.exe", std::string(126 - 8, 'L')};
-    const std::optional<ProgramPrefix> prefix = load_program_prefix(longest, error);
-    ASSERT_TRUE(prefix) << error.message;
+    const Result<ProgramPrefix> prefix = load_program_prefix(longest);
+    ASSERT_TRUE(prefix) << prefix.error().message;
     EXPECT_EQ(prefix->tail[0], 126);
     EXPECT_EQ(prefix->tail[127], '\r');
 
     const std::vector<std::string> too_long = {"qx.exe", std::string(126 - 7, 'L')};
-    EXPECT_FALSE(load_program_prefix(too_long, error));
-    EXPECT_NE(error.message.find("127"), std::string::npos) << error.message;
-    EXPECT_NE(error.message.find("126"), std::string::npos) << error.message;
+    const Result<ProgramPrefix> refused = load_program_prefix(too_long);
+    ASSERT_FALSE(refused);
+    const std::string& message = refused.error().message;
+    EXPECT_NE(message.find("127"), std::string::npos) << message;
+    EXPECT_NE(message.find("126"), std::string::npos) << message;
 }
 
 TEST(ProgramPrefixLoad, CarriageReturnInAWordIsRefused) {
-    HostError error;
     const std::vector<std::string> words = {"qx\r.exe"};
-    EXPECT_FALSE(load_program_prefix(words, error));
-    EXPECT_FALSE(error.message.empty());
+    const Result<ProgramPrefix> refused = load_program_prefix(words);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().message.empty());
 }
 
 }  // namespace

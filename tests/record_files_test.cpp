@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "records/file_block.h"
 #include "temp_folder.h"
@@ -107,6 +108,19 @@ TEST_F(RecordLayer, DeleteClosesFirstAndKeepsTheName) {
     EXPECT_FALSE(folder.exists("OLD.DAT"));
     EXPECT_EQ(block.fcb.file_name.name[0], 'O');
     EXPECT_FALSE(layer.remove(block));  // nothing of that name now
+}
+
+TEST_F(RecordLayer, DeleteAfterAFailingCloseLeavesTheBlockClosed) {
+    folder.write("OLD.DAT", counting_bytes(10));
+    const std::optional<platform::FaultPlan> plan = platform::FaultPlan::parse("close=1");
+    ASSERT_TRUE(plan);
+    platform::DosFiles failing(drives(), *plan);
+    RecordFiles on_failing(failing);
+    FileBlock block = block_named("OLD     ", "DAT");
+    ASSERT_TRUE(on_failing.open(block));
+    EXPECT_TRUE(on_failing.remove(block));
+    EXPECT_FALSE(block.open);  // a later open opens the file afresh
+    EXPECT_FALSE(folder.exists("OLD.DAT"));
 }
 
 TEST_F(RecordLayer, ExistsSearchesWithWildcards) {

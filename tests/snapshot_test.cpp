@@ -125,9 +125,11 @@ protected:
     }
 
     std::unique_ptr<ScriptedFrontEnd> start(const std::string& script_text, SnapshotOptions options) {
-        HostError error;
-        EXPECT_TRUE(parse_key_script(script_text, error)) << error.message;
-        return make_scripted_front_end(script_text, std::move(options), error);
+        const Result<KeyScript> script = parse_key_script(script_text);
+        EXPECT_TRUE(script) << script.error().message;
+        Result<std::unique_ptr<ScriptedFrontEnd>> front_end = make_scripted_front_end(script_text, std::move(options));
+        if (!front_end) return nullptr;
+        return std::move(*front_end);
     }
 
     // Runs waits until the script is used up; returns the status it ends with.

@@ -16,14 +16,15 @@ namespace qx::testing {
 
 // The script's text, once it is known to be a good one.
 inline std::string checked_key_script(const std::string& keys) {
-    platform::HostError error;
-    if (!platform::parse_key_script(keys, error)) throw std::runtime_error("bad key script: " + error.message);
+    const platform::Result<platform::KeyScript> script = platform::parse_key_script(keys);
+    if (!script) throw std::runtime_error("bad key script: " + script.error().message);
     return keys;
 }
 
 struct TestMachine {
+    // A front end without snapshot files never fails.
     explicit TestMachine(const std::string& keys = "", platform::DriveMap drives = {}, platform::FaultPlan faults = {})
-        : front_end(platform::make_scripted_front_end(checked_key_script(keys), {}, front_end_error)),
+        : front_end(*platform::make_scripted_front_end(checked_key_script(keys), {})),
           keyboard(*front_end, screen),
           files(std::move(drives), faults),
           pc{screen, keyboard, files, *front_end, {}, {}} {}
@@ -36,7 +37,6 @@ struct TestMachine {
     }
 
     platform::TextScreen screen;
-    platform::HostError front_end_error;  // a front end without snapshot files never fails
     std::unique_ptr<platform::FrontEnd> front_end;
     platform::Keyboard keyboard;
     platform::DosFiles files;

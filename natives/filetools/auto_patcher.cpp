@@ -5,6 +5,7 @@
 #include "natives/filetools/patch_file.h"
 #include "natives/filetools/tool_file.h"
 #include "natives/native_routines.h"
+#include "platform/best_effort.h"
 #include "records/file_names.h"
 
 namespace qx::filetools {
@@ -26,14 +27,16 @@ private:
 void auto_patcher(script::Machine& m, run::ToolFiles& state) {
     console::Console& console = m.console();
     console.print(data::pos::auto_patcher_screen);
-    state.files.release(state.tool);
+    // A tool file still open is one an earlier tool has done with.
+    platform::best_effort(state.files.release(state.tool));
     if (console.line_input(kFileNameLength) == 0) return;
 
     // The file is closed before each closing key wait, and by the guard on
     // any other way out.
     const ToolFileGuard guard(state.files, state.tool, ToolFileGuard::Left::close);
     const auto wait_for_key = [&](std::uint16_t message, const PatchLine* faulty = nullptr) {
-        state.files.release(state.tool);
+        // The patch file is only read: its close loses nothing.
+        platform::best_effort(state.files.release(state.tool));
         console.print(message);
         if (faulty != nullptr) console.print_text(faulty->text);
         console.print(data::pos::patch_press_a_key);

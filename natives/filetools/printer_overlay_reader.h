@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "natives/filetools/printer_overlay_table.h"
+#include "platform/best_effort.h"
 #include "platform/dos_files.h"
 
 namespace qx::filetools::overlay {
@@ -27,7 +28,7 @@ public:
     }
     // Nothing was written through it, so a failure to close loses nothing.
     void close() {
-        if (open_) dos_.close(fcb_);
+        if (open_) platform::best_effort(dos_.close(fcb_));
         open_ = false;
     }
 

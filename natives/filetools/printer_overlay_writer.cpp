@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/best_effort.h"
+
 namespace qx::filetools::overlay {
 
 platform::FcbFileName with_type(const platform::FcbFileName& name, const char (&type)[4]) {
@@ -22,9 +24,10 @@ public:
     NewOverlay(platform::DosFiles& dos, const platform::FcbFileName& old_name) : dos_(dos) {
         fcb_.file_name = with_type(old_name, "$$$");
     }
-    // A file that was not completed does not stay behind.
+    // A file that was not completed does not stay behind. The discard fails
+    // only for an FCB that is not open.
     ~NewOverlay() {
-        if (open_) dos_.discard(fcb_);
+        if (open_) platform::best_effort(dos_.discard(fcb_));
     }
     NewOverlay(const NewOverlay&) = delete;
     NewOverlay& operator=(const NewOverlay&) = delete;
@@ -62,17 +65,19 @@ public:
     // name only then, whole; on failure there is none.
     bool close() {
         open_ = false;
+        // On failure the save has failed already; what is left is only
+        // clearing up after it.
         if (!dos_.commit(fcb_)) {
-            dos_.discard(fcb_);
+            platform::best_effort(dos_.discard(fcb_));
             return false;
         }
         if (dos_.close(fcb_)) return true;
         // It may have its name already, unconfirmed.
-        dos_.remove(fcb_);
+        platform::best_effort(dos_.remove(fcb_));
         return false;
     }
-    // Deletes the closed file.
-    void discard() { dos_.remove(fcb_); }
+    // Deletes the closed file, after a failure that is told already.
+    void discard() { platform::best_effort(dos_.remove(fcb_)); }
 
     const platform::Fcb& fcb() const { return fcb_; }
 

@@ -1,6 +1,7 @@
 #include "natives/filetools/settings_file.h"
 
 #include "data/data_space.h"
+#include "platform/best_effort.h"
 #include "records/file_names.h"
 
 namespace qx::filetools {
@@ -20,7 +21,8 @@ SettingsFile::SettingsFile(script::Machine& m, run::ToolFiles& files)
 bool SettingsFile::create(std::uint16_t screen) {
     console::Console& console = machine_.console();
     console.print(screen);
-    state_.files.release(state_.tool);
+    // A tool file still open is one an earlier tool has done with.
+    platform::best_effort(state_.files.release(state_.tool));
     if (console.line_input(kFileNameLength) == 0) return false;
     // A name that does not parse touches no file.
     if (!run::file_name_parse(console.line(), state_.tool.fcb.file_name)) {

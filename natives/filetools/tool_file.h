@@ -4,6 +4,7 @@
 
 #include "natives/filetools/patch_reader.h"
 #include "natives/filetools/patch_writer.h"
+#include "platform/best_effort.h"
 #include "records/file_block.h"
 
 namespace qx::filetools {
@@ -41,7 +42,9 @@ public:
     ~ToolFileGuard() {
         if (!block_.open) return;
         if (left_ == Left::remove) files_.discard(block_);
-        files_.release(block_);
+        // The tool is leaving and has told what went wrong: a file it was
+        // writing is dropped just above, and one it read loses nothing.
+        platform::best_effort(files_.release(block_));
     }
     ToolFileGuard(const ToolFileGuard&) = delete;
     ToolFileGuard& operator=(const ToolFileGuard&) = delete;

@@ -81,14 +81,14 @@ private:
 
 // A stand-in PC with no keys, its drive C the scratch folder.
 struct Machine {
+    // A front end without snapshot files never fails.
     Machine()
-        : front_end(platform::make_scripted_front_end(std::string(), {}, front_end_error)),
+        : front_end(*platform::make_scripted_front_end(std::string(), {})),
           keyboard(*front_end, screen),
           files(ScratchFolder::instance().drives(), {}),
           pc{screen, keyboard, files, *front_end, {}, {}} {}
 
     platform::TextScreen screen;
-    platform::HostError front_end_error;  // a front end without snapshot files never fails
     std::unique_ptr<platform::FrontEnd> front_end;
     platform::Keyboard keyboard;
     platform::DosFiles files;

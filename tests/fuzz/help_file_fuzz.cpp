@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
+#include "platform/best_effort.h"
 #include "run/help_file.h"
 #include "run/run_state.h"
 
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QX_FUZZ_CHECK(byte == (at < size ? data[at] : 0));
         }
     }
-    state.files.release(state.help);
-    // Read only: the file is as it was.
+    // Read only: its close loses nothing, and the file is as it was.
+    qx::platform::best_effort(state.files.release(state.help));
     QX_FUZZ_CHECK(folder.read("QXINSTAL.OVR") == std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

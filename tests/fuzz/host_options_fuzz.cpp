@@ -65,10 +65,9 @@ bool same_options(const HostOptions& a, const HostOptions& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> words = words_of(data, size);
-    qx::platform::HostError error;
-    const std::optional<HostOptions> options = qx::platform::parse_host_options(words, error);
+    const qx::platform::Result<HostOptions> options = qx::platform::parse_host_options(words);
     if (!options) {
-        QX_FUZZ_CHECK(!error.message.empty());
+        QX_FUZZ_CHECK(!options.error().message.empty());
         return 0;
     }
     QX_FUZZ_CHECK(!options->current_drive || (*options->current_drive >= 0 && *options->current_drive < 16));
@@ -77,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              words.end() - static_cast<std::ptrdiff_t>(options->dos_words.size())));
     for (const auto& folder : options->drive_folders) QX_FUZZ_CHECK(!folder || !folder->empty());
 
-    qx::platform::HostError second_error;
-    const std::optional<HostOptions> again = qx::platform::parse_host_options(canonical_words(*options), second_error);
+    const qx::platform::Result<HostOptions> again = qx::platform::parse_host_options(canonical_words(*options));
     QX_FUZZ_CHECK(again.has_value());
     QX_FUZZ_CHECK(same_options(*options, *again));
     return 0;

@@ -20,6 +20,7 @@
 #include "natives/filetools/patch_line.h"
 #include "natives/filetools/patch_reader.h"
 #include "natives/filetools/tool_file.h"
+#include "platform/best_effort.h"
 #include "run/run_state.h"
 #include "userarea/stamps.h"
 
@@ -56,7 +57,8 @@ struct ToolFile {
         state.tool.fcb.file_name.type = {'P', 'A', 'T'};
         QX_FUZZ_CHECK(state.files.open(state.tool));
     }
-    ~ToolFile() { state_.files.release(state_.tool); }
+    // Only read: its close loses nothing.
+    ~ToolFile() { qx::platform::best_effort(state_.files.release(state_.tool)); }
     qx::run::RunState& state_;
 };
 

@@ -86,13 +86,12 @@ int main(int argc, char** argv) {
         std::fputs("usage: qxibmprobe function-keys|colours FILE\n", stderr);
         return 2;
     }
-    platform::HostError error;
-    std::unique_ptr<platform::FrontEnd> terminal = platform::make_terminal_front_end(error);
+    platform::Result<std::unique_ptr<platform::FrontEnd>> terminal = platform::make_terminal_front_end();
     if (!terminal) {
-        std::fprintf(stderr, "qxibmprobe: %s\n", error.message.c_str());
-        return error.status;
+        std::fprintf(stderr, "qxibmprobe: %s\n", terminal.error().message.c_str());
+        return terminal.error().status;
     }
-    RecordingFrontEnd front_end(std::move(terminal));
+    RecordingFrontEnd front_end(std::move(*terminal));
     platform::TextScreen screen;
     platform::Keyboard keyboard(front_end, screen);
     platform::DosFiles files(platform::DriveMap{}, platform::FaultPlan{});

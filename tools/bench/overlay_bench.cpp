@@ -76,10 +76,10 @@ bool extract(const fs::path& folder) {
     drives.folders[2] = folder.string();
     drives.current_drive = 2;
     qx::platform::TextScreen screen;
-    qx::platform::HostError error;
-    const std::unique_ptr<qx::platform::ScriptedFrontEnd> front_end =
-        qx::platform::make_scripted_front_end("\"QXPRINT.OVR\" RET \"" + every_group() + "\" RET SPACE", {}, error);
-    if (!front_end) return false;
+    const qx::platform::Result<std::unique_ptr<qx::platform::ScriptedFrontEnd>> made =
+        qx::platform::make_scripted_front_end("\"QXPRINT.OVR\" RET \"" + every_group() + "\" RET SPACE", {});
+    if (!made) return false;
+    const std::unique_ptr<qx::platform::ScriptedFrontEnd>& front_end = *made;
     qx::platform::Keyboard keyboard(*front_end, screen);
     qx::platform::DosFiles files(std::move(drives), {});
     qx::platform::Pc pc{screen, keyboard, files, *front_end, {}, {}};
