@@ -46,9 +46,9 @@ std::optional<platform::HostError> drive_without_folder(const platform::FcbFileN
     // The current drive without a folder of its own is the working directory.
     if (drives.folders[static_cast<std::size_t>(drive)] || drive == drives.current_drive) return std::nullopt;
     const char letter = drive_letter(drive);
-    return platform::HostError{std::string(what) + ": drive " + letter + ": has no folder; give it one with --drive " +
-                                   letter + "=DIR",
-                               kFailedStatus};
+    return platform::HostError{
+        std::string(what) + ": drive " + letter + ": has no folder; give it one with --drive " + letter + "=DIR",
+        kFailedStatus};
 }
 
 std::optional<platform::HostError> not_a_regular_file(const platform::FcbFileName& name,
