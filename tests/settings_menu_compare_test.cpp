@@ -89,7 +89,7 @@ TEST_P(EverySetting, SetAtAndOutsideItsLimitsStoresWhatItsMenuStores) {
     for (const Trial& trial : trials(setting)) {
         SCOPED_TRACE(std::string(setting.keys) + "=" + trial.value);
         disk.disk.write("QX.EXE", fresh);
-        const ShellRun set = disk.run({"--set", std::string(setting.keys) + "=" + trial.value, "QX.EXE"});
+        const SettingsRun set = disk.run({"--set", std::string(setting.keys) + "=" + trial.value, "QX.EXE"});
         const Bytes by_set = disk.file();
         if (!trial.takes) {
             EXPECT_EQ(set.status, 1);
@@ -100,7 +100,7 @@ TEST_P(EverySetting, SetAtAndOutsideItsLimitsStoresWhatItsMenuStores) {
         if (!trial.typable) continue;
         disk.disk.write("QX.EXE", fresh);
         const std::string keys = menu_keys(setting, trial, fresh);
-        const ShellRun typed = disk.menu_run(keys);
+        const SettingsRun typed = disk.menu_run(keys);
         EXPECT_EQ(disk.file(), by_set) << keys << "\n" << disk.screen() << set.errors;
         // A value taken but refused by the screen checks at the end is
         // refused in both; the menu run of a refused value ends as usual.

@@ -14,7 +14,7 @@
 
 namespace qx::testing {
 
-struct ShellRun {
+struct SettingsRun {
     int status = -1;
     std::string out;
     std::string errors;
@@ -31,7 +31,7 @@ public:
     }
 
     // qxinstal --drive C=DISK WORDS..., in the disk folder.
-    ShellRun run(const std::vector<std::string>& words) const {
+    SettingsRun run(const std::vector<std::string>& words) const {
         std::string command = "cd " + shell_quoted(disk.path().string()) + " && " +
                               shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
                               shell_quoted("C=" + disk.path().string());
@@ -39,7 +39,7 @@ public:
         command += " </dev/null >" + shell_quoted(scratch.file("out.txt")) + " 2>" +
                    shell_quoted(scratch.file("errors.txt"));
         const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
-        ShellRun outcome;
+        SettingsRun outcome;
         if (result != -1 && WIFEXITED(result)) outcome.status = WEXITSTATUS(result);
         outcome.out = text(scratch.read("out.txt"));
         outcome.errors = text(scratch.read("errors.txt"));
@@ -47,7 +47,7 @@ public:
     }
 
     // A scripted menu run with `keys` on program file QX.EXE.
-    ShellRun menu_run(const std::string& keys) const {
+    SettingsRun menu_run(const std::string& keys) const {
         scratch.write("keys.txt", Bytes(keys.begin(), keys.end()));
         return run({"--keys", scratch.file("keys.txt"), "--screen", scratch.file("screen.txt"), "--", "QX.EXE"});
     }

@@ -55,7 +55,7 @@ TEST_F(SettingsFromTheShell, ShowOfADefaultFileAgreesWithTheMenusScreens) {
         {"B.D.G", "B D", "G  Strike-out character", "\"-\""},
         {"A.A.B", "A A", "Quillex is currently installed for:", "IBM PC Compatible"},
     };
-    const ShellRun shown = disk.run({"--show", "QX.EXE"});
+    const SettingsRun shown = disk.run({"--show", "QX.EXE"});
     ASSERT_EQ(shown.status, 0) << shown.errors;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -72,7 +72,7 @@ TEST_F(SettingsFromTheShell, ShowOfADefaultFileAgreesWithTheMenusScreens) {
 }
 
 TEST_F(SettingsFromTheShell, ShowPrintsEverySettingInMenuOrderInTheLineForm) {
-    const ShellRun shown = disk.run({"--show", "QX.EXE"});
+    const SettingsRun shown = disk.run({"--show", "QX.EXE"});
     ASSERT_EQ(shown.status, 0) << shown.errors;
     EXPECT_EQ(line_of(shown.out, "A.A.C.A="),
               "A.A.C.A=25  # Installation Menu > Console Installation > Terminal Selection > Screen Sizing > Height "
@@ -85,26 +85,26 @@ TEST_F(SettingsFromTheShell, ShowPrintsEverySettingInMenuOrderInTheLineForm) {
 }
 
 TEST_F(SettingsFromTheShell, ShowOfABranchAMenuWithoutSettingsAndAnUnknownPath) {
-    const ShellRun branch = disk.run({"--show=A.A.C", "QX.EXE"});
+    const SettingsRun branch = disk.run({"--show=A.A.C", "QX.EXE"});
     EXPECT_EQ(branch.status, 0);
     EXPECT_EQ(branch.out.substr(0, 8), "A.A.C.A=");
     EXPECT_EQ(std::count(branch.out.begin(), branch.out.end(), '\n'), 5);
-    const ShellRun one = disk.run({"--show=a.a.c.b", "QX.EXE"});
+    const SettingsRun one = disk.run({"--show=a.a.c.b", "QX.EXE"});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 1);
-    const ShellRun none = disk.run({"--show=A.D", "QX.EXE"});  // Screen Patches: a letter menu
+    const SettingsRun none = disk.run({"--show=A.D", "QX.EXE"});  // Screen Patches: a letter menu
     EXPECT_EQ(none.status, 0) << none.errors;
     EXPECT_EQ(none.out, "");
-    const ShellRun unknown = disk.run({"--show=A.Z", "QX.EXE"});
+    const SettingsRun unknown = disk.run({"--show=A.Z", "QX.EXE"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.errors, "qxinstal: --show=A.Z: no menu item has this key path\n");
-    const ShellRun half = disk.run({"--show=A.A.", "QX.EXE"});
+    const SettingsRun half = disk.run({"--show=A.A.", "QX.EXE"});
     EXPECT_EQ(half.status, 2);
 }
 
 TEST_F(SettingsFromTheShell, ShowRefusesAProgramFileThatStartUpRefuses) {
     disk.disk.write("SHORT.EXE", Bytes(1000, 0x41));
-    const ShellRun shown = disk.run({"--show", "SHORT.EXE"});
+    const SettingsRun shown = disk.run({"--show", "SHORT.EXE"});
     EXPECT_EQ(shown.status, 1);
     EXPECT_EQ(shown.out, "");
     EXPECT_NE(shown.errors, "");
@@ -136,13 +136,13 @@ TEST_F(SettingsFromTheShell, ShowAfterSetGivesTheValueBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys + "=" + c.value);
         disk.make_sample("QX.EXE");
-        const ShellRun set = disk.run({"--set", c.keys + "=" + c.value, "QX.EXE"});
+        const SettingsRun set = disk.run({"--set", c.keys + "=" + c.value, "QX.EXE"});
         if (c.shown.empty()) {
             EXPECT_EQ(set.status, 1);
             continue;
         }
         ASSERT_EQ(set.status, 0) << set.errors;
-        const ShellRun shown = disk.run({"--show=" + c.keys, "QX.EXE"});
+        const SettingsRun shown = disk.run({"--show=" + c.keys, "QX.EXE"});
         EXPECT_EQ(shown_value(shown.out, c.keys), c.shown);
         // What --show prints, --set takes back to the same bytes.
         const Bytes once = disk.file();
@@ -153,7 +153,7 @@ TEST_F(SettingsFromTheShell, ShowAfterSetGivesTheValueBack) {
 
 TEST_F(SettingsFromTheShell, AnEmptyValueLeavesANumberAFlagAndACharacterAsTheyAre) {
     const Bytes before = disk.file();
-    const ShellRun set = disk.run({"--set", "A.A.C.A=", "--set", "A.A.C.E=", "--set", "B.D.G=", "QX.EXE"});
+    const SettingsRun set = disk.run({"--set", "A.A.C.A=", "--set", "A.A.C.E=", "--set", "B.D.G=", "QX.EXE"});
     EXPECT_EQ(set.status, 0) << set.errors;
     EXPECT_EQ(disk.file(), before);
 }
@@ -185,7 +185,7 @@ TEST_F(SettingsFromTheShell, EveryRefusalNamesTheKeyPathTheValueAndWhatTheItemTa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
         // A good --set before the refused one: all or nothing.
-        const ShellRun set = disk.run({"--set", "A.A.C.B=100", "--set", c.assignment, "--save", "s.pat", "QX.EXE"});
+        const SettingsRun set = disk.run({"--set", "A.A.C.B=100", "--set", c.assignment, "--save", "s.pat", "QX.EXE"});
         EXPECT_EQ(set.status, 1);
         EXPECT_EQ(set.errors, c.message);
         EXPECT_EQ(disk.file(), before);
@@ -212,7 +212,7 @@ TEST_F(SettingsFromTheShell, CommandLineErrors) {
     const Bytes before = disk.file();
     for (const std::vector<std::string>& words : cases) {
         SCOPED_TRACE(words.front() + " " + words[1 % words.size()]);
-        const ShellRun r = disk.run(words);
+        const SettingsRun r = disk.run(words);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.errors.find("(qxinstal --help lists the options)"), std::string::npos) << r.errors;
         EXPECT_EQ(disk.file(), before);
@@ -249,7 +249,7 @@ std::string random_value(const userarea::Setting& setting, std::mt19937& random)
 
 TEST_F(SettingsFromTheShell, ChangedTurnsADefaultFileIntoThisOne) {
     // A default file gives an empty file.
-    const ShellRun empty = disk.run({"--save", "-", "--changed", "QX.EXE"});
+    const SettingsRun empty = disk.run({"--save", "-", "--changed", "QX.EXE"});
     EXPECT_EQ(empty.status, 0) << empty.errors;
     EXPECT_EQ(empty.out, "");
 
@@ -268,16 +268,16 @@ TEST_F(SettingsFromTheShell, ChangedTurnsADefaultFileIntoThisOne) {
             words.push_back(std::string(setting.keys) + "=" + random_value(setting, random));
         }
         words.insert(words.end(), {"--save", "changed.pat", "--changed", "QX.EXE"});
-        const ShellRun set = disk.run(words);
+        const SettingsRun set = disk.run(words);
         ASSERT_EQ(set.status, 0) << set.errors;
-        const ShellRun applied = disk.run({"--apply", "changed.pat", "FRESH.EXE"});
+        const SettingsRun applied = disk.run({"--apply", "changed.pat", "FRESH.EXE"});
         ASSERT_EQ(applied.status, 0) << applied.errors;
-        const ShellRun whole = disk.run({"--save", "-", "QX.EXE"});
-        const ShellRun fresh = disk.run({"--save", "-", "FRESH.EXE"});
+        const SettingsRun whole = disk.run({"--save", "-", "QX.EXE"});
+        const SettingsRun fresh = disk.run({"--save", "-", "FRESH.EXE"});
         EXPECT_EQ(fresh.out, whole.out);
         EXPECT_EQ(disk.run({"--show", "FRESH.EXE"}).out, disk.run({"--show", "QX.EXE"}).out);
         // And only what differs: a second --changed of the fresh file is the same text.
-        const ShellRun again = disk.run({"--save", "-", "--changed", "FRESH.EXE"});
+        const SettingsRun again = disk.run({"--save", "-", "--changed", "FRESH.EXE"});
         const Bytes first = disk.file("changed.pat");
         std::string first_text(first.begin(), first.end());
         while (!first_text.empty() && first_text.back() == 0x1A) first_text.pop_back();
@@ -287,7 +287,7 @@ TEST_F(SettingsFromTheShell, ChangedTurnsADefaultFileIntoThisOne) {
 
 TEST_F(SettingsFromTheShell, SetGoesAfterEveryApplyAndWritesAnOutputCopy) {
     disk.disk.write("h.pat", Bytes{'H', 'I', 'T', 'E', '=', '1', 'E', '\r', '\n'});
-    const ShellRun set =
+    const SettingsRun set =
         disk.run({"--apply", "h.pat", "--set", "A.A.C.A=40", "--apply", "h.pat", "--output", "NEW.EXE", "QX.EXE"});
     ASSERT_EQ(set.status, 0) << set.errors;
     EXPECT_EQ(shown_value(disk.run({"--show=A.A.C.A", "NEW.EXE"}).out, "A.A.C.A"), "40");
