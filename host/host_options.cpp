@@ -165,7 +165,8 @@ private:
         if (is_batch(options_) || options_.output_name)
             return fail("--show writes nothing: --apply, --set, --save, --output and --changed cannot go with it");
         if (options_.key_file || options_.screen_file || options_.trace_file || options_.attributes)
-            return fail("--show runs without a screen or keys: --keys, --screen, --trace and --attrs cannot go with it");
+            return fail(
+                "--show runs without a screen or keys: --keys, --screen, --trace and --attrs cannot go with it");
         if (options_.dos_words.empty()) return fail("--show needs the program file's DOS name");
         if (options_.dos_words.size() > 1 || options_.dos_words[0].starts_with("-"))
             return fail("--show takes the program file's DOS name alone, without DOS options");

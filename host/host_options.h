@@ -31,10 +31,10 @@ struct HostOptions {
     std::optional<std::string> save_file;    // --save ("-" is stdout)
     std::optional<std::string> output_name;  // --output, a DOS name
     // Settings from the shell.
-    std::vector<std::string> set_items;     // --set KEYS=VALUE, in order
-    std::optional<std::string> show_keys;   // --show (empty) or --show=KEYS
-    bool changed = false;                   // --changed
-    std::vector<std::string> dos_words;     // what follows the host options
+    std::vector<std::string> set_items;    // --set KEYS=VALUE, in order
+    std::optional<std::string> show_keys;  // --show (empty) or --show=KEYS
+    bool changed = false;                  // --changed
+    std::vector<std::string> dos_words;    // what follows the host options
 };
 
 // Reads the words after the program's name. Only the form of the words is

@@ -76,8 +76,8 @@ bool read_value(std::string_view value, TypedValue& out, std::string_view& probl
 
 class Assignment {
 public:
-    Assignment(const Setting& setting, std::string_view value, std::span<std::uint8_t> image,
-               console::Console& console, MessageLine& refusal)
+    Assignment(const Setting& setting, std::string_view value, std::span<std::uint8_t> image, console::Console& console,
+               MessageLine& refusal)
         : setting_(setting), value_(value), image_(image), console_(console), refusal_(refusal) {}
 
     bool run(const TypedValue& typed) {
@@ -99,8 +99,8 @@ private:
     }
 
     std::uint8_t current() const {
-        const std::span<const std::uint8_t> at = userarea::image_from(
-            std::span<const std::uint8_t>(image_), userarea::UserAddress{setting_.field});
+        const std::span<const std::uint8_t> at =
+            userarea::image_from(std::span<const std::uint8_t>(image_), userarea::UserAddress{setting_.field});
         return at.empty() ? 0 : at[0];
     }
 
@@ -123,14 +123,14 @@ private:
             std::copy(typed.begin(), typed.end(), line.text());
             line.bytes[1] = static_cast<std::uint8_t>(typed.size());
         }
-        const console::DecimalResult read =
-            too_long ? console::DecimalResult{} : console_.decimal_number();
+        const console::DecimalResult read = too_long ? console::DecimalResult{} : console_.decimal_number();
         if (too_long || !script::number_fits(read, setting_.minimum, setting_.maximum, is_word)) {
-            MessageLine& why = refuse(read.status == console::DecimalStatus::not_a_number && !too_long
-                                          ? "is not a number from "
-                                          : "is not from ");
+            MessageLine& why =
+                refuse(read.status == console::DecimalStatus::not_a_number && !too_long ? "is not a number from "
+                                                                                        : "is not from ");
             why.add(setting_.minimum).add(" to ").add(setting_.maximum);
-            if (too_long) why.add(" (its prompt takes ").add(static_cast<std::uint32_t>(line_length)).add(" characters)");
+            if (too_long)
+                why.add(" (its prompt takes ").add(static_cast<std::uint32_t>(line_length)).add(" characters)");
             return false;
         }
         const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(read.value),
@@ -201,7 +201,8 @@ bool assign_setting(std::string_view assignment, std::span<std::uint8_t> image, 
                     MessageLine& refusal) {
     const std::size_t equals = assignment.find('=');
     const std::string_view keys = assignment.substr(0, equals);
-    const std::string_view value = equals == std::string_view::npos ? std::string_view{} : assignment.substr(equals + 1);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view{} : assignment.substr(equals + 1);
     const Setting* setting = find_setting(keys);
     if (setting == nullptr) {
         const userarea::MenuItemPath* item = find_menu_item(keys);
@@ -209,8 +210,11 @@ bool assign_setting(std::string_view assignment, std::span<std::uint8_t> image, 
         if (item == nullptr)
             refusal.add("no menu item has this key path (qxinstal --show lists the settings)");
         else if (item->kind == userarea::MenuItemKind::menu)
-            refusal.add("this is the menu ").add(item->name).add(", not a setting (--show=").add(item->keys).add(
-                " lists its settings)");
+            refusal.add("this is the menu ")
+                .add(item->name)
+                .add(", not a setting (--show=")
+                .add(item->keys)
+                .add(" lists its settings)");
         else
             refusal.add(item->name).add(" is not a setting: it runs a tool of its own");
         return false;

@@ -19,8 +19,8 @@ using userarea::Setting;
 using userarea::SettingKind;
 
 struct Trial {
-    std::string value;   // given to --set and typed at the prompt
-    bool takes = false;  // whether the item takes it
+    std::string value;    // given to --set and typed at the prompt
+    bool takes = false;   // whether the item takes it
     bool typable = true;  // whether the prompt takes all of it
 };
 

@@ -26,9 +26,7 @@ public:
 
     SettingsDisk() { make_sample("QX.EXE"); }
 
-    void make_sample(const std::string& name) const {
-        run_tool("qxsample", {"program", disk.file(name)}, scratch);
-    }
+    void make_sample(const std::string& name) const { run_tool("qxsample", {"program", disk.file(name)}, scratch); }
 
     // qxinstal --drive C=DISK WORDS..., in the disk folder.
     SettingsRun run(const std::vector<std::string>& words) const {
@@ -36,8 +34,8 @@ public:
                               shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
                               shell_quoted("C=" + disk.path().string());
         for (const std::string& word : words) command += " " + shell_quoted(word);
-        command += " </dev/null >" + shell_quoted(scratch.file("out.txt")) + " 2>" +
-                   shell_quoted(scratch.file("errors.txt"));
+        command +=
+            " </dev/null >" + shell_quoted(scratch.file("out.txt")) + " 2>" + shell_quoted(scratch.file("errors.txt"));
         const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
         SettingsRun outcome;
         if (result != -1 && WIFEXITED(result)) outcome.status = WEXITSTATUS(result);

@@ -177,7 +177,8 @@ TEST_F(SettingsFromTheShell, EveryRefusalNamesTheKeyPathTheValueAndWhatTheItemTa
         {"A.A.B=\"a\"b", "qxinstal: A.A.B: \"a\"b goes on after its closing quote\n"},
         {"A.A.B=\"\\q\"", "qxinstal: A.A.B: \"\\q\" has an escape other than \\\", \\\\ and \\xNN\n"},
         {"Z.Z=1", "qxinstal: Z.Z: no menu item has this key path (qxinstal --show lists the settings)\n"},
-        {"A.A.C=1", "qxinstal: A.A.C: this is the menu Screen Sizing, not a setting (--show=A.A.C lists its settings)\n"},
+        {"A.A.C=1",
+         "qxinstal: A.A.C: this is the menu Screen Sizing, not a setting (--show=A.A.C lists its settings)\n"},
         {"B.B=1", "qxinstal: B.B: Driver Extraction is not a setting: it runs a tool of its own\n"},
         {"C.D.B=X", "qxinstal: C.D.B: Messages and menus file is not a setting: it runs a tool of its own\n"},
     };
@@ -229,7 +230,8 @@ std::string random_value(const userarea::Setting& setting, std::mt19937& random)
     case userarea::SettingKind::word_number: return std::to_string(between(setting.minimum, setting.maximum));
     case userarea::SettingKind::flag:
     case userarea::SettingKind::flag_bit: return between(0, 1) != 0 ? "ON" : "OFF";
-    case userarea::SettingKind::character: return std::string(1, static_cast<char>(between('#', '~')));  // a raw value, so no quote first
+    case userarea::SettingKind::character:
+        return std::string(1, static_cast<char>(between('#', '~')));  // a raw value, so no quote first
     case userarea::SettingKind::text: break;
     }
     std::string text = "\"";
@@ -260,8 +262,8 @@ TEST_F(SettingsFromTheShell, ChangedTurnsADefaultFileIntoThisOne) {
         disk.make_sample("FRESH.EXE");
         std::vector<std::string> words;
         for (int i = 0; i < 25; ++i) {
-            const auto& setting = data::kSettings.at(
-                std::uniform_int_distribution<std::size_t>(0, data::kSettings.size() - 1)(random));
+            const auto& setting =
+                data::kSettings.at(std::uniform_int_distribution<std::size_t>(0, data::kSettings.size() - 1)(random));
             // Screen sizes at random would fail the screen checks of finishing.
             if (setting.keys.starts_with("A.A.C.")) continue;
             words.push_back("--set");

@@ -228,12 +228,12 @@ int main(int argc, char** argv) {
                  *user_area.layout, include_path(arguments->user_area_header, arguments->user_area_source))});
     }
     if (!arguments->settings_header.empty()) {
+        outputs.push_back({arguments->settings_header,
+                           qx::assembler::render_settings_header(result.settings, arguments->name_space)});
         outputs.push_back(
-            {arguments->settings_header, qx::assembler::render_settings_header(result.settings, arguments->name_space)});
-        outputs.push_back({arguments->settings_source,
-                           qx::assembler::render_settings_source(
-                               result.settings, arguments->name_space,
-                               include_path(arguments->settings_header, arguments->settings_source))});
+            {arguments->settings_source, qx::assembler::render_settings_source(
+                                             result.settings, arguments->name_space,
+                                             include_path(arguments->settings_header, arguments->settings_source))});
     }
     if (!arguments->settings_reference.empty())
         outputs.push_back({arguments->settings_reference,

@@ -102,8 +102,7 @@ private:
                 setting->place = item.place;
                 table_.settings.push_back(*setting);
             }
-            table_.items.push_back(
-                {item_keys, titles, name, setting ? MenuItemKind::setting : MenuItemKind::other});
+            table_.items.push_back({item_keys, titles, name, setting ? MenuItemKind::setting : MenuItemKind::other});
         }
         on_the_way_.erase(menu.name.text);
     }
@@ -167,8 +166,8 @@ private:
         row.editor = editor;
         const auto needs_layout = [&](std::string_view layout) {
             if (shown.layout == layout) return true;
-            fail(item.place, what(menu, item) + ": " + editor + " edits what " + std::string(layout) +
-                                 " shows, not " + (shown.layout.empty() ? "a line without a value" : shown.layout));
+            fail(item.place, what(menu, item) + ": " + editor + " edits what " + std::string(layout) + " shows, not " +
+                                 (shown.layout.empty() ? "a line without a value" : shown.layout));
             return false;
         };
         const auto numbers = [&](std::size_t count) {

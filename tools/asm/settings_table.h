@@ -48,7 +48,7 @@ struct MenuItemRow {
 };
 
 struct SettingsTable {
-    std::vector<MenuItemRow> items;     // in menu order, each menu before its items
+    std::vector<MenuItemRow> items;    // in menu order, each menu before its items
     std::vector<SettingRow> settings;  // in menu order
 };
 

@@ -53,8 +53,8 @@ std::string_view item_kind_name(MenuItemKind kind) {
 }
 
 userarea::Setting as_setting(const SettingRow& row, const std::string& menus) {
-    return {row.keys,  menus,       row.name,    row.layout,  row.field, row.editor,
-            row.kind,  row.minimum, row.maximum, row.mask,    row.mode};
+    return {row.keys, menus,       row.name,    row.layout, row.field, row.editor,
+            row.kind, row.minimum, row.maximum, row.mask,   row.mode};
 }
 
 // A Markdown table cell: its bars escaped.
@@ -91,8 +91,8 @@ std::string render_settings_source(const SettingsTable& table, const std::string
     out += "const std::array<userarea::Setting, kSettingCount> kSettings{{\n";
     for (const SettingRow& row : table.settings) {
         out += "    {" + literal(row.keys) + ", " + literal(joined(row.menus)) + ", " + literal(row.name) + ", " +
-               literal(row.layout) + ", " + hex(row.field, 4) + ", " + literal(row.editor) + ", SettingKind::" +
-               std::string(kind_name(row.kind)) + ", " + std::to_string(row.minimum) + ", " +
+               literal(row.layout) + ", " + hex(row.field, 4) + ", " + literal(row.editor) +
+               ", SettingKind::" + std::string(kind_name(row.kind)) + ", " + std::to_string(row.minimum) + ", " +
                std::to_string(row.maximum) + ", " + hex(row.mask, 2) + ", " + std::to_string(row.mode) + "},\n";
     }
     out += "}};\n\n";
@@ -132,8 +132,8 @@ std::string render_settings_reference(const SettingsTable& table, const UserArea
         std::string value;
         userarea::write_setting_takes(setting, [&](char c) { takes += c; });
         userarea::write_setting_value(setting, byte, [&](char c) { value += c; });
-        out += "| " + row.keys + " | " + cell(menus) + " | " + cell(row.name) + " | " + takes + " | `" +
-               cell(value) + "` |\n";
+        out += "| " + row.keys + " | " + cell(menus) + " | " + cell(row.name) + " | " + takes + " | `" + cell(value) +
+               "` |\n";
     }
     return out;
 }
