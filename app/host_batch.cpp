@@ -72,6 +72,7 @@ public:
     BatchSave& operator=(const BatchSave&) = delete;
 
     void message(std::string_view line) override { std::cerr << line << '\n'; }
+    void output(std::string_view line) override { std::cout << line << '\n'; }
     filetools::RecordSink& save_sink() override { return sink_; }
 
     bool stage_save() override {
@@ -228,13 +229,36 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& 
         const run::BatchJob job{.program = parse_dos_file_name(options.dos_words.front()),
                                 .output = output,
                                 .patches = patches,
-                                .save = options.save_file.has_value()};
+                                .save = options.save_file.has_value(),
+                                .settings = options.set_items,
+                                .changed = options.changed};
         status = run::run_batch(state, job, save);
     } catch (const ProgramTermination& termination) {
         status = termination.status;
     } catch (const std::exception& exception) {
         return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
     }
+    return {status, std::nullopt};
+}
+
+RunEnd run_show_use(const HostOptions& options, DriveMap drives, ServiceCalls& calls) {
+    TextScreen screen;
+    NoKeysFrontEnd front_end;
+    int status = kInternalErrorStatus;
+    try {
+        Keyboard keyboard(front_end, screen);
+        DosFiles files(std::move(drives), calls);
+        Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
+        run::RunState state(pc);
+        BatchSave no_save(std::nullopt, calls);
+        status = run::run_show(state, parse_dos_file_name(options.dos_words.front()), *options.show_keys, no_save);
+    } catch (const ProgramTermination& termination) {
+        status = termination.status;
+    } catch (const std::exception& exception) {
+        return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
+    }
+    std::cout.flush();
+    if (!std::cout) return failed(HostError{"cannot write to standard output", kFailedStatus});
     return {status, std::nullopt};
 }
 

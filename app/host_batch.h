@@ -14,4 +14,8 @@ namespace qx::app {
 // failure, for the caller to tell.
 RunEnd run_batch_use(const platform::HostOptions& options, platform::DriveMap drives, platform::ServiceCalls& calls);
 
+// Runs --show: the settings on standard output, start-up's refusal on
+// standard error.
+RunEnd run_show_use(const platform::HostOptions& options, platform::DriveMap drives, platform::ServiceCalls& calls);
+
 }  // namespace qx::app

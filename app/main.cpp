@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     if (const std::optional<HostError> clash = output_clash(*options, *drives)) return report(*clash);
 
     ServiceCalls calls(*faults);
+    if (is_show(*options)) return run_status(run_show_use(*options, std::move(*drives), calls), {});
     if (is_batch(*options)) {
         const stop_signals::Handlers stop_handlers;
         return run_status(run_batch_use(*options, std::move(*drives), calls), {});

@@ -42,6 +42,7 @@ public:
         }
         options_.dos_words.assign(words_.begin() + static_cast<std::ptrdiff_t>(next_), words_.end());
         if (!options_.help && !options_.version && !check_scripted_options()) return std::move(error_);
+        if (!options_.help && !options_.version && !check_show_options()) return std::move(error_);
         if (!options_.help && !options_.version && !check_batch_options()) return std::move(error_);
         return std::move(options_);
     }
@@ -58,18 +59,25 @@ private:
         std::optional<std::string> inline_value;
         if (equals != std::string_view::npos) inline_value = std::string(word.substr(equals + 1));
 
-        if (name == "--help" || name == "--version" || name == "--attrs") {
+        if (name == "--show") {
+            if (options_.show_keys) return fail("--show may be given only once");
+            options_.show_keys = inline_value.value_or("");
+            return true;
+        }
+        if (name == "--help" || name == "--version" || name == "--attrs" || name == "--changed") {
             if (inline_value) return fail(std::string(name) + " takes no value");
             if (name == "--help")
                 options_.help = true;
             else if (name == "--version")
                 options_.version = true;
+            else if (name == "--changed")
+                options_.changed = true;
             else
                 options_.attributes = true;
             return true;
         }
         if (name != "--drive" && name != "--current-drive" && name != "--keys" && name != "--screen" &&
-            name != "--trace" && name != "--apply" && name != "--save" && name != "--output") {
+            name != "--trace" && name != "--apply" && name != "--save" && name != "--output" && name != "--set") {
             return fail("unknown option " + std::string(name));
         }
         std::string value;
@@ -82,6 +90,13 @@ private:
         }
         if (name == "--drive") return read_drive(value);
         if (name == "--current-drive") return read_current_drive(value);
+        if (name == "--set") {
+            const std::size_t keys_end = value.find('=');
+            if (keys_end == std::string::npos || keys_end == 0)
+                return fail("--set " + value + ": expected KEYS=VALUE, a key path such as A.A.C.A, \"=\" and a value");
+            options_.set_items.push_back(value);
+            return true;
+        }
         if (value.empty()) return fail(std::string(name) + " needs a file name");
         if (name == "--apply") {
             options_.apply_files.push_back(value);
@@ -143,6 +158,21 @@ private:
         return true;
     }
 
+    // --show prints and writes nothing; like batch use it takes the program
+    // file's DOS name alone and no screen or keys.
+    bool check_show_options() {
+        if (!is_show(options_)) return true;
+        if (is_batch(options_) || options_.output_name)
+            return fail("--show writes nothing: --apply, --set, --save, --output and --changed cannot go with it");
+        if (options_.key_file || options_.screen_file || options_.trace_file || options_.attributes)
+            return fail(
+                "--show runs without a screen or keys: --keys, --screen, --trace and --attrs cannot go with it");
+        if (options_.dos_words.empty()) return fail("--show needs the program file's DOS name");
+        if (options_.dos_words.size() > 1 || options_.dos_words[0].starts_with("-"))
+            return fail("--show takes the program file's DOS name alone, without DOS options");
+        return true;
+    }
+
     // Batch use takes one DOS word, the program file's name, and no screen,
     // keys or DOS options.
     bool check_batch_options() {
@@ -150,15 +180,17 @@ private:
             if (options_.output_name) return fail("--output needs --apply: it names the copy that batch use writes");
             return true;
         }
-        if (options_.output_name && options_.apply_files.empty())
-            return fail("--output needs --apply: it names the copy that batch use writes");
+        if (options_.output_name && options_.apply_files.empty() && options_.set_items.empty())
+            return fail("--output needs --apply or --set: it names the copy that batch use writes");
+        if (options_.changed && !options_.save_file)
+            return fail("--changed needs --save: it makes --save write only what differs from the defaults");
         if (options_.key_file || options_.screen_file || options_.trace_file || options_.attributes)
             return fail(
-                "--apply and --save run without a screen or keys: --keys, --screen, --trace and --attrs "
-                "cannot go with them");
-        if (options_.dos_words.empty()) return fail("--apply and --save need the program file's DOS name");
+                "--apply, --set, --save and --changed run without a screen or keys: --keys, --screen, --trace and "
+                "--attrs cannot go with them");
+        if (options_.dos_words.empty()) return fail("--apply, --set and --save need the program file's DOS name");
         if (options_.dos_words.size() > 1 || options_.dos_words[0].starts_with("-"))
-            return fail("--apply and --save take the program file's DOS name alone, without DOS options");
+            return fail("--apply, --set and --save take the program file's DOS name alone, without DOS options");
         return true;
     }
 
@@ -200,6 +232,17 @@ std::string host_usage_text() {
            "  --output DOSNAME     with --apply: write a separate copy under DOSNAME\n"
            "  --save FILE          save the whole user area as a patch file (- is\n"
            "                       standard output, without the Ctrl-Z fill)\n"
+           "\n"
+           "Settings from the shell (docs/settings.md lists every setting):\n"
+           "  --show[=KEYS]        print every setting (or those at or below the key\n"
+           "                       path KEYS) as KEYS=VALUE with its menus; writes\n"
+           "                       nothing\n"
+           "  --set KEYS=VALUE     set one setting as its menu item would with VALUE\n"
+           "                       typed (\"...\" with \\\", \\\\ and \\xNN for a text);\n"
+           "                       may repeat; after every --apply, then check and\n"
+           "                       write back as finishing does\n"
+           "  --changed            with --save: save only the items that differ from\n"
+           "                       the installer's defaults\n"
            "\n"
            "A value may also follow its option after \"=\", as in --keys=FILE.\n"
            "\n"

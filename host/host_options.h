@@ -31,7 +31,11 @@ struct HostOptions {
     std::vector<std::string> apply_files;    // --apply, in order ("-" is stdin)
     std::optional<std::string> save_file;    // --save ("-" is stdout)
     std::optional<std::string> output_name;  // --output, a DOS name
-    std::vector<std::string> dos_words;      // what follows the host options
+    // Settings from the shell.
+    std::vector<std::string> set_items;    // --set KEYS=VALUE, in order
+    std::optional<std::string> show_keys;  // --show (empty) or --show=KEYS
+    bool changed = false;                  // --changed
+    std::vector<std::string> dos_words;    // what follows the host options
 };
 
 // Reads the words after the program's name. Only the form of the words is
@@ -41,7 +45,12 @@ struct HostOptions {
 Result<HostOptions> parse_host_options(std::span<const std::string> words);
 
 // Whether the options ask for batch use.
-inline bool is_batch(const HostOptions& options) { return !options.apply_files.empty() || options.save_file; }
+inline bool is_batch(const HostOptions& options) {
+    return !options.apply_files.empty() || options.save_file || !options.set_items.empty() || options.changed;
+}
+
+// Whether the options ask for the settings to be shown.
+inline bool is_show(const HostOptions& options) { return options.show_keys.has_value(); }
 
 // The text --help prints.
 std::string host_usage_text();

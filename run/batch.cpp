@@ -1,18 +1,20 @@
 #include "run/batch.h"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <span>
 #include <string_view>
 
 #include "data/data_space.h"
+#include "data/settings_table.h"
 #include "natives/filetools/patch_file.h"
 #include "natives/filetools/settings_text.h"
 #include "platform/cp437.h"
 #include "records/file_names.h"
 #include "run/finish_checks.h"
+#include "run/message_line.h"
 #include "run/patch_fault_message.h"
+#include "run/settings.h"
 #include "run/start_up.h"
 #include "run/write_back.h"
 
@@ -24,33 +26,6 @@ constexpr std::uint8_t kClearScreen = 0x1A;
 class NoProgress final : public filetools::PatchProgress {
 public:
     void next_line() override {}
-};
-
-// A message line built in a fixed buffer; what does not fit is cut off.
-class MessageLine {
-public:
-    MessageLine& add(std::string_view text) {
-        for (const char c : text) add_char(c);
-        return *this;
-    }
-    MessageLine& add(std::span<const std::uint8_t> bytes) {
-        for (const std::uint8_t c : bytes) add_char(static_cast<char>(c));
-        return *this;
-    }
-    MessageLine& add(std::uint32_t number) {
-        std::array<char, 10> digits{};
-        const auto [end, error] = std::to_chars(digits.begin(), digits.end(), number);
-        if (error == std::errc{}) add(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-        return *this;
-    }
-    std::string_view text() const { return {buffer_.data(), length_}; }
-
-private:
-    void add_char(char c) {
-        if (length_ < buffer_.size()) buffer_[length_++] = c;
-    }
-    std::array<char, 1024> buffer_{};
-    std::size_t length_ = 0;
 };
 
 // The console's messages go to a screen that nobody sees; each step that
@@ -119,10 +94,11 @@ bool apply_patch_files(RunState& state, BatchPatchFiles& files, BatchHost& host)
     return true;
 }
 
-bool write_save_text(RunState& state, BatchHost& host) {
+bool write_save_text(RunState& state, BatchHost& host, bool changed_only) {
     filetools::PatchTextWriter writer(host.save_sink(), std::span<std::uint8_t, filetools::kPatchRecordSize>(
                                                             state.work_buffer.data(), filetools::kPatchRecordSize));
-    const filetools::SaveStatus status = filetools::write_whole_area(writer, state.image);
+    const filetools::SaveStatus status = changed_only ? filetools::write_changed_items(writer, state.image)
+                                                      : filetools::write_whole_area(writer, state.image);
     if (status == filetools::SaveStatus::written) writer.finish();
     if (status != filetools::SaveStatus::written || writer.failed()) {
         host.message("qxinstal: the settings could not be saved");
@@ -131,15 +107,56 @@ bool write_save_text(RunState& state, BatchHost& host) {
     return host.stage_save();
 }
 
+// Each --set in turn; the first refused ends the run.
+bool assign_settings(RunState& state, std::span<const std::string> settings, BatchHost& host) {
+    for (const std::string& assignment : settings) {
+        MessageLine refusal;
+        refusal.add("qxinstal: ");
+        if (!assign_setting(assignment, state.image, state.console, refusal)) {
+            host.message(refusal.text());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The program file named as start-up names it.
+void name_program(RunState& state, const platform::FcbFileName& program) {
+    state.program.fcb.file_name = program;
+    apply_default_type(state.program.fcb.file_name);
+    state.output.fcb.file_name = state.program.fcb.file_name;
+}
+
 }  // namespace
+
+int run_show(RunState& state, const platform::FcbFileName& program, std::string_view keys, BatchHost& host) {
+    if (!keys.empty() && find_menu_item(keys) == nullptr) {
+        MessageLine line;
+        host.message(line.add("qxinstal: --show=").add(keys).add(": no menu item has this key path").text());
+        return kBatchBadKeys;
+    }
+    ScreenMessages screen(state, host);
+    screen.clear();
+    name_program(state, program);
+    if (const std::optional<std::uint16_t> problem = program_file_problem(state)) {
+        state.console.print(*problem);
+        screen.hand_on();
+        return kBatchFailed;
+    }
+    for (const userarea::Setting& setting : data::kSettings) {
+        if (!setting_lies_under(setting, keys)) continue;
+        MessageLine line;
+        write_setting_line(line, setting, state.image);
+        host.output(line.text());
+    }
+    return kBatchSucceeded;
+}
 
 int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
     ScreenMessages screen(state, host);
     screen.clear();
 
-    state.program.fcb.file_name = job.program;
-    apply_default_type(state.program.fcb.file_name);
-    state.output.fcb.file_name = state.program.fcb.file_name;
+    name_program(state, job.program);
     if (job.output) {
         state.output.fcb.file_name = *job.output;
         apply_default_type(state.output.fcb.file_name);
@@ -153,8 +170,9 @@ int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
         return kBatchFailed;
     }
     if (!apply_patch_files(state, job.patches, host)) return kBatchFailed;
+    if (!assign_settings(state, job.settings, host)) return kBatchFailed;
 
-    const bool applying = job.patches.count() > 0;
+    const bool applying = job.patches.count() > 0 || !job.settings.empty();
     if (applying) {
         capitalise_default_printer(state);
         if (!screen_settings_fit(state)) {
@@ -165,7 +183,7 @@ int run_batch(RunState& state, const BatchJob& job, BatchHost& host) {
     // The save file first, its old one kept aside: should the program file
     // then fail to be written (it is written whole or not at all), the old
     // save file goes back and the run has changed no file.
-    if (job.save && !(write_save_text(state, host) && host.commit_save())) return kBatchFailed;
+    if (job.save && !(write_save_text(state, host, job.changed) && host.commit_save())) return kBatchFailed;
     if (applying && !write_back(state)) {
         screen.hand_on();
         if (job.save) host.restore_save();

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "natives/filetools/patch_reader.h"
@@ -39,6 +41,8 @@ class BatchHost {
 public:
     // One line of a message, for standard error.
     virtual void message(std::string_view line) = 0;
+    // One line of what the run prints (--show), for standard output.
+    virtual void output(std::string_view line) = 0;
     // The saved settings' records, as the menus would write them.
     virtual filetools::RecordSink& save_sink() = 0;
     // The save text is complete: make it ready to replace its file, without
@@ -61,13 +65,21 @@ struct BatchJob {
     std::optional<platform::FcbFileName> output;  // --output: a separate copy
     BatchPatchFiles& patches;                     // --apply
     bool save = false;                            // --save
+    std::span<const std::string> settings;        // --set KEYS=VALUE, after the patch files, in order
+    bool changed = false;                         // --changed: save only what differs from the defaults
 };
 
 inline constexpr int kBatchSucceeded = 0;
 inline constexpr int kBatchFailed = 1;
+inline constexpr int kBatchBadKeys = 2;
 
 // Runs the job; returns the exit status. The program file is written only
 // when there are patch files, the program file fits and every step passed.
 int run_batch(RunState& state, const BatchJob& job, BatchHost& host);
+
+// --show: the line of every setting at or below `keys` (every setting when
+// empty), in menu order. kBatchBadKeys when `keys` is no menu item's path,
+// kBatchFailed when start-up would refuse the program file.
+int run_show(RunState& state, const platform::FcbFileName& program, std::string_view keys, BatchHost& host);
 
 }  // namespace qx::run

@@ -4,18 +4,14 @@
 #include <array>
 
 #include "script/field_access.h"
+#include "script/field_values.h"
 #include "script/handlers.h"
 #include "script/opcodes.h"
 
 namespace qx::script {
 namespace {
 
-constexpr int kByteLine = 4;  // 9999 is the largest number that can be typed
-constexpr int kWordLine = 6;
-
 constexpr std::uint8_t kCharValueCode = 0x05;
-constexpr std::uint8_t kOff = 0x00;
-constexpr std::uint8_t kOn = 0xFF;
 
 struct NumberField {
     userarea::UserAddress address;
@@ -43,9 +39,7 @@ void edit_number(Machine& m, const NumberField& field) {
             console.print(m.texts().field_not_a_number);
             continue;
         }
-        const bool in_range = number.status == console::DecimalStatus::number && number.value >= field.minimum &&
-                              number.value <= field.maximum && (field.is_word || number.value <= 0xFF);
-        if (!in_range) {
+        if (!number_fits(number, field.minimum, field.maximum, field.is_word)) {
             console.print(m.texts().field_out_of_range);
             console.decimal(field.minimum);
             console.character_output('-');
@@ -90,9 +84,9 @@ void op_editchar(Machine& m) {
 
 void op_toggle(Machine& m) {
     const userarea::UserAddress address = m.operand<Opcode::TOGGLE, 0>();
-    const bool on = item_byte(m, address) != kOff;
+    const bool on = item_byte(m, address) != kFlagOff;
     if (confirm_change(m, on)) {
-        const std::uint8_t value = on ? kOff : kOn;
+        const std::uint8_t value = switched_flag(on);
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
 }
@@ -102,7 +96,7 @@ void op_togglebit(Machine& m) {
     const std::uint8_t mask = m.operand<Opcode::TOGGLEBIT, 1>();
     const std::uint8_t current = item_byte(m, address);
     if (confirm_change(m, (current & mask) != 0)) {
-        const auto value = static_cast<std::uint8_t>(current ^ mask);
+        const std::uint8_t value = switched_bits(current, mask);
         store_item(m, address, std::span<const std::uint8_t>(&value, 1));
     }
 }

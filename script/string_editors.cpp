@@ -4,19 +4,16 @@
 #include <array>
 
 #include "script/field_access.h"
+#include "script/field_values.h"
 #include "script/handlers.h"
 #include "script/opcodes.h"
 
 namespace qx::script {
 namespace {
 
-// How a text of n characters is stored at its item address.
-enum StringMode : std::uint8_t {
-    kTextAndNul = 0,       // the characters, 0x00
-    kCountAndText = 1,     // n, the characters
-    kCountTextAndNul = 2,  // n, the characters, 0x00
-    kTextCrLfNul = 3,      // the characters, CR, LF, 0x00
-};
+using userarea::kCountAndText;
+using userarea::kCountTextAndNul;
+using userarea::kTextCrLfNul;
 static_assert(kTextCrLfNul == operand_kind(OperandKind::string_mode).last);
 
 constexpr std::uint8_t kCountIsReference = 0xFF;
@@ -45,16 +42,8 @@ void input_string(Machine& m, const StringOperands& item) {
     const int length = console.line_input(item.maximum);
     const std::span<const std::uint8_t> typed = console.line().typed().first(static_cast<std::size_t>(length));
 
-    std::array<std::uint8_t, console::kLineMaximum + 3> stored{};
-    std::size_t size = 0;
-    const auto put = [&](std::uint8_t byte) { stored[size++] = byte; };
-    if (item.mode == kCountAndText || item.mode == kCountTextAndNul) put(static_cast<std::uint8_t>(length));
-    for (const std::uint8_t c : typed) put(c);
-    if (item.mode == kTextCrLfNul) {
-        put(0x0D);
-        put(0x0A);
-    }
-    if (item.mode != kCountAndText) put(0x00);
+    std::array<std::uint8_t, kLongestStoredText> stored{};
+    const std::size_t size = stored_text(item.mode, typed, stored);
     store_item(m, item.address, std::span<const std::uint8_t>(stored).first(size));
 }
 

@@ -1,5 +1,6 @@
 #include "natives/filetools/settings_text.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "data/user_area_data.h"
@@ -134,16 +135,39 @@ SaveStatus write_item(PatchTextWriter& writer, std::span<const std::uint8_t> nam
     return status_of(writer);
 }
 
-SaveStatus write_whole_area(PatchTextWriter& writer, std::span<const std::uint8_t> image) {
+namespace {
+
+// Whether the item at `address` holds the built-in copy's bytes.
+bool holds_default(std::uint16_t address, std::span<const std::uint8_t> image) {
+    if (address < userarea::kCopyFirst || address >= userarea::kCopyEnd) return false;
+    const std::uint16_t extent = userarea::item_extent(address);
+    const std::span<const std::uint8_t> bytes = ImageReader(image).bytes(address, extent);
+    if (bytes.size() != extent) return false;
+    const auto copy = std::span<const std::uint8_t>(userarea::kDefaultCopy).subspan(address - userarea::kCopyFirst);
+    return copy.size() >= extent && std::equal(bytes.begin(), bytes.end(), copy.begin());
+}
+
+SaveStatus write_entries(PatchTextWriter& writer, std::span<const std::uint8_t> image, bool changed_only) {
     for (std::size_t i = kFirstSavedEntry; i < userarea::kLabelTable.size(); ++i) {
         const userarea::LabelEntry& entry = userarea::kLabelTable[i];
         if (entry.name.empty()) continue;  // unnamed: its bytes are not written
+        if (changed_only && holds_default(entry.value, image)) continue;
         const std::span<const std::uint8_t> name(reinterpret_cast<const std::uint8_t*>(entry.name.data()),
                                                  entry.name.size());
         const SaveStatus status = write_item(writer, name, entry.value, image);
         if (status != SaveStatus::written) return status;
     }
     return SaveStatus::written;
+}
+
+}  // namespace
+
+SaveStatus write_whole_area(PatchTextWriter& writer, std::span<const std::uint8_t> image) {
+    return write_entries(writer, image, false);
+}
+
+SaveStatus write_changed_items(PatchTextWriter& writer, std::span<const std::uint8_t> image) {
+    return write_entries(writer, image, true);
 }
 
 }  // namespace qx::filetools

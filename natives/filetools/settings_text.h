@@ -32,4 +32,9 @@ SaveStatus write_item(PatchTextWriter& writer, std::span<const std::uint8_t> nam
 // Every named entry of the label table from LGLDRV on, in table order.
 SaveStatus write_whole_area(PatchTextWriter& writer, std::span<const std::uint8_t> image);
 
+// The entries of write_whole_area whose bytes differ from the installer's
+// built-in copy of the user area: applied to a program file with the default
+// settings, the text gives this image's bytes in every item it writes.
+SaveStatus write_changed_items(PatchTextWriter& writer, std::span<const std::uint8_t> image);
+
 }  // namespace qx::filetools

@@ -13,7 +13,7 @@
 namespace qx::assembler {
 namespace {
 
-AssemblyResult failure(const Diagnostics& diagnostics) { return {std::nullopt, diagnostics.messages()}; }
+AssemblyResult failure(const Diagnostics& diagnostics) { return {std::nullopt, diagnostics.messages(), {}}; }
 
 std::string_view base_name(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
@@ -218,6 +218,8 @@ AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOption
     std::vector<std::vector<SourceLine>> lines;
     for (std::size_t i = 0; i < files.size(); ++i) lines.push_back(lex_file(i, files[i].text, diagnostics));
     parser.parse_files(std::move(lines));
+    SettingsTable settings =
+        build_settings_table(parser.menus(), parser.scripts(), options.user_area_names, diagnostics);
     ParsedProgram program = parser.take_program();
     if (options.help_screens != nullptr) check_shown_screens(program, *options.help_screens, diagnostics);
     if (diagnostics.any()) return failure(diagnostics);
@@ -229,7 +231,7 @@ AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOption
     std::optional<DataSpace> space =
         Layout(files, diagnostics).run(program.chunks, program.words, *table, program.patch_pair_checks);
     if (!space) return failure(diagnostics);
-    return {std::move(space), {}};
+    return {std::move(space), {}, std::move(settings)};
 }
 
 }  // namespace qx::assembler

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tools/asm/operands.h"
+#include "tools/asm/settings_table.h"
 #include "tools/common/diagnostics.h"
 
 namespace qx::assembler {
@@ -65,6 +66,7 @@ struct AssemblerOptions {
 struct AssemblyResult {
     std::optional<DataSpace> data_space;  // none when there were errors
     std::vector<std::string> errors;      // each "FILE:LINE: error: ..."
+    SettingsTable settings;               // the menu items reached from the Installation Menu
 };
 
 AssemblyResult assemble(std::span<const SourceFile> files, const AssemblerOptions& options = {});

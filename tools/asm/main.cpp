@@ -2,6 +2,7 @@
 //
 //   qxasm --header H --source CPP [--binary BIN] [--namespace NS] [--listing LST]
 //         [--user-area-header UH --user-area-source UCPP] [--user-area-binary UBIN]
+//         [--settings-header SH --settings-source SCPP] [--settings-reference MD]
 //         FILE...
 //
 // Files ending in .qxu are the user-area layout (the label table with the
@@ -14,7 +15,9 @@
 // H and CPP receive the data space as C++ in namespace NS (qx::data unless
 // given); BIN, when given, its raw bytes; LST a listing of its scripts. UH
 // and UCPP receive the user-area layout as C++ (namespace qx::userarea),
-// UBIN the 0x0D4A bytes of its copy. Errors go to standard error as
+// UBIN the 0x0D4A bytes of its copy. SH and SCPP receive the settings table
+// read from the menu declarations (namespace NS), MD its reference with the
+// copy's values. Errors go to standard error as
 // FILE:LINE messages with exit status 1, and then no output file is left
 // written.
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include "tools/asm/assembler.h"
 #include "tools/asm/cpp_writer.h"
 #include "tools/asm/listing_writer.h"
+#include "tools/asm/settings_writer.h"
 #include "tools/asm/user_area.h"
 #include "tools/asm/user_area_writer.h"
 #include "tools/common/file_io.h"
@@ -52,13 +56,17 @@ struct Arguments {
     std::string user_area_header;
     std::string user_area_source;
     std::string user_area_binary;
+    std::string settings_header;
+    std::string settings_source;
+    std::string settings_reference;
     std::vector<std::string> inputs;
 };
 
 int usage() {
     std::fputs(
         "usage: qxasm --header H --source CPP [--binary BIN] [--namespace NS] [--listing LST]\n"
-        "             [--user-area-header UH --user-area-source UCPP] [--user-area-binary UBIN] FILE...\n",
+        "             [--user-area-header UH --user-area-source UCPP] [--user-area-binary UBIN]\n"
+        "             [--settings-header SH --settings-source SCPP] [--settings-reference MD] FILE...\n",
         stderr);
     return kExitUsage;
 }
@@ -101,6 +109,12 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
             value = &arguments.user_area_source;
         else if (word == "--user-area-binary")
             value = &arguments.user_area_binary;
+        else if (word == "--settings-header")
+            value = &arguments.settings_header;
+        else if (word == "--settings-source")
+            value = &arguments.settings_source;
+        else if (word == "--settings-reference")
+            value = &arguments.settings_reference;
         else if (word.starts_with("--"))
             return std::nullopt;
         if (value == nullptr) {
@@ -112,6 +126,7 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
     }
     if (arguments.header.empty() || arguments.source.empty()) return std::nullopt;
     if (arguments.user_area_header.empty() != arguments.user_area_source.empty()) return std::nullopt;
+    if (arguments.settings_header.empty() != arguments.settings_source.empty()) return std::nullopt;
     if (!is_namespace(arguments.name_space)) return std::nullopt;
     return arguments;
 }
@@ -166,7 +181,8 @@ int main(int argc, char** argv) {
                                                                             : menu_files;
         files.push_back({path, std::move(*text.contents)});
     }
-    const bool user_area_outputs = !arguments->user_area_header.empty() || !arguments->user_area_binary.empty();
+    const bool user_area_outputs = !arguments->user_area_header.empty() || !arguments->user_area_binary.empty() ||
+                                   !arguments->settings_reference.empty();
     if (user_area_outputs && user_area_files.empty()) {
         std::fputs("qxasm: the user-area outputs need at least one .qxu file\n", stderr);
         return kExitUsage;
@@ -211,6 +227,17 @@ int main(int argc, char** argv) {
              qx::assembler::render_user_area_source(
                  *user_area.layout, include_path(arguments->user_area_header, arguments->user_area_source))});
     }
+    if (!arguments->settings_header.empty()) {
+        outputs.push_back({arguments->settings_header,
+                           qx::assembler::render_settings_header(result.settings, arguments->name_space)});
+        outputs.push_back(
+            {arguments->settings_source, qx::assembler::render_settings_source(
+                                             result.settings, arguments->name_space,
+                                             include_path(arguments->settings_header, arguments->settings_source))});
+    }
+    if (!arguments->settings_reference.empty())
+        outputs.push_back({arguments->settings_reference,
+                           qx::assembler::render_settings_reference(result.settings, *user_area.layout)});
     if (!arguments->user_area_binary.empty()) {
         const auto& copy = user_area.layout->copy();
         outputs.push_back({arguments->user_area_binary, std::string(copy.begin(), copy.end())});

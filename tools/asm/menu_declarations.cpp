@@ -99,7 +99,9 @@ std::optional<std::vector<Directive>> MenuExpander::expand(const Directive& dire
                                                        " " + menu.name.text + " has none (no letters, no address)");
         return std::nullopt;
     }
-    return expand_menu(menu, frame_);
+    std::vector<Directive> expansion = expand_menu(menu, frame_);
+    declarations_.push_back(std::move(menu));
+    return expansion;
 }
 
 }  // namespace qx::assembler

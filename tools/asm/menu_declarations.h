@@ -39,9 +39,13 @@ public:
     // an error (already reported).
     std::optional<std::vector<Directive>> expand(const Directive& directive);
 
+    // Every declaration expanded, for the settings table.
+    const std::vector<MenuDeclaration>& declarations() const { return declarations_; }
+
 private:
     Diagnostics& diagnostics_;
     MenuFrame frame_;
+    std::vector<MenuDeclaration> declarations_;
 };
 
 }  // namespace qx::assembler

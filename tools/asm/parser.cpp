@@ -87,6 +87,7 @@ void ProgramParser::parse_directive(const Directive& directive) {
             return;
         }
         ScriptParser(operand_context_, labels_, program_).parse(directive, std::move(chunk));
+        scripts_.push_back(directive);
         return;
     }
 

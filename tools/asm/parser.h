@@ -49,6 +49,10 @@ public:
     // read first, wherever it stands, so that menus in any file can use it.
     void parse_files(std::vector<std::vector<SourceLine>> files);
     ParsedProgram take_program() { return std::move(program_); }
+    // What the settings table is read from: the declared menus and the
+    // `script` directives.
+    const std::vector<MenuDeclaration>& menus() const { return menus_.declarations(); }
+    const std::vector<Directive>& scripts() const { return scripts_; }
 
 private:
     using ParseItems = bool (ProgramParser::*)(const Token& keyword, TokenStream& items, Chunk& chunk);
@@ -81,6 +85,7 @@ private:
     ParsedProgram program_;
     LabelNames labels_;
     MenuExpander menus_;
+    std::vector<Directive> scripts_;
     std::map<std::string, SourcePlace, std::less<>> fragments_;
 };
 
