@@ -97,6 +97,7 @@ public:
             replacement_.reset();
             return fail_save(std::strerror(EIO));
         }
+        renamed_ = true;
         if (counted_fault(FileService::sync) || !replacement_->flush_folder()) {
             restore_save();
             return fail_save(kNotOnTheDisk);
@@ -106,9 +107,12 @@ public:
     }
 
     void restore_save() override {
-        // The run has failed already and says so; where the host refuses,
-        // the new save file keeps the name and nothing more can be done.
-        if (replacement_) best_effort(replacement_->undo_rename());
+        // The run has failed already and says so; where the host refuses to
+        // put the old file back, the new one keeps the name, and the user
+        // is told, since a failed run promised to change no file.
+        if (replacement_ && renamed_ && !replacement_->undo_rename())
+            say("qxinstal: --save " + *target_ +
+                ": the old file could not be put back; the new settings are in its place");
         replacement_.reset();
     }
 
@@ -168,6 +172,7 @@ private:
     std::optional<std::string> target_;
     ServiceCalls& calls_;
     std::optional<FileReplacement> replacement_;
+    bool renamed_ = false;  // the save has taken the target's name
     MemorySink sink_;
 };
 
