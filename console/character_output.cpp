@@ -64,6 +64,15 @@ void Console::plain_characters(std::span<const std::uint8_t> run) {
     if (!state_.output_suppressed) pc_.screen.teletype_glyphs(run);
 }
 
+void Console::glyph_cells(std::span<const std::uint8_t> cells) {
+    if (state_.pause_option && !state_.output_suppressed) {
+        for (std::size_t i = 0; i < cells.size(); i += 2) output_byte(cells[i], 0);
+        return;
+    }
+    state_.output_column = static_cast<std::uint8_t>(state_.output_column + cells.size() / 2);
+    if (!state_.output_suppressed) pc_.screen.teletype_glyph_cells(cells);
+}
+
 void Console::repeated_character(std::uint8_t c, int count) {
     if (state_.pause_option && !state_.output_suppressed) {
         for (int i = 0; i < count; ++i) output_byte(c, 0);

@@ -97,6 +97,8 @@ private:
     // Character output of a run of plain characters, without the pause
     // check a byte at a time where it cannot act.
     void plain_characters(std::span<const std::uint8_t> run);
+    // The same of a run of a plan: each glyph followed by a 0 byte.
+    void glyph_cells(std::span<const std::uint8_t> cells);
     // `count` (below 256) of one plain character.
     void repeated_character(std::uint8_t c, int count);
     void write(std::uint8_t c);

@@ -36,8 +36,8 @@ void Console::print_plan(std::span<const std::uint8_t> plan, std::span<const std
     while (going) {
         switch (step[0]) {
         case plan_step::kGlyphs:
-            plain_characters(std::span(step + 2, step[1]));
-            step += 2 + step[1];
+            glyph_cells(std::span(step + 2, std::size_t{step[1]} * 2));
+            step += 2 + std::size_t{step[1]} * 2;
             break;
         case plan_step::kNewLine:
             newline();

@@ -37,7 +37,9 @@ public:
             if (!byte(0)) return;
             run_ = used_ - 1;
         }
-        if (byte(glyph)) ++out_[run_];
+        // Each glyph as the cell it makes, its attribute byte 0: the screen
+        // puts four of them into their cells at a time.
+        if (byte(glyph) && byte(0)) ++out_[run_];
     }
     void step(std::uint8_t step) {
         run_ = kNoRun;

@@ -18,7 +18,7 @@ namespace qx::console {
 // The steps of a plan, each a byte and its operands.
 namespace plan_step {
 inline constexpr std::uint8_t kEnd = 0;
-inline constexpr std::uint8_t kGlyphs = 1;   // a count of 1 to 255, then the glyphs
+inline constexpr std::uint8_t kGlyphs = 1;   // a count of 1 to 255, then each glyph and a 0 byte
 inline constexpr std::uint8_t kNewLine = 2;  // the NEWLINE code
 inline constexpr std::uint8_t kPad = 3;      // the column, then the glyph to fill with
 inline constexpr std::uint8_t kCode = 4;     // the code's offset in the text, 16 bits little-endian
@@ -30,7 +30,7 @@ std::size_t make_text_plan(std::span<const std::uint8_t> text, const WordTable& 
 
 class TextPlans {
 public:
-    static constexpr std::size_t kArenaBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kArenaBytes = std::size_t{128} << 10;
     static constexpr std::size_t kSlots = 1024;  // a power of two
     static constexpr std::size_t kMostPlans = kSlots / 4 * 3;
 

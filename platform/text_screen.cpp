@@ -1,6 +1,8 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace qx::platform {
@@ -62,6 +64,34 @@ void TextScreen::teletype_glyphs(std::span<const std::uint8_t> glyphs) {
         }
         for (; i < count; ++i) cell[i].character = from[i];
         from += count;
+        left -= count;
+        advance(count);
+    }
+}
+
+void TextScreen::teletype_glyph_cells(std::span<const std::uint8_t> cells) {
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
+    // The attribute bytes of four cells read as one 64-bit word.
+    constexpr std::uint64_t kAttributes =
+        std::endian::native == std::endian::little ? 0xFF00FF00FF00FF00u : 0x00FF00FF00FF00FFu;
+    ++generation_;
+    const std::uint8_t* from = cells.data();
+    std::size_t left = cells.size() / 2;
+    while (left != 0) {
+        std::size_t count = 0;
+        Cell* const cell = row_from_cursor(left, count);
+        auto* const to = reinterpret_cast<std::uint8_t*>(cell);
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            std::uint64_t glyphs = 0;
+            std::uint64_t old = 0;
+            std::memcpy(&glyphs, from + i * 2, sizeof glyphs);
+            std::memcpy(&old, to + i * 2, sizeof old);
+            const std::uint64_t merged = (old & kAttributes) | glyphs;
+            std::memcpy(to + i * 2, &merged, sizeof merged);
+        }
+        for (; i < count; ++i) cell[i].character = from[i * 2];
+        from += count * 2;
         left -= count;
         advance(count);
     }

@@ -23,6 +23,10 @@ public:
     // BEL: every byte 0x20 and above is one), as `teletype` of each in turn
     // but a row at a time.
     void teletype_glyphs(std::span<const std::uint8_t> glyphs);
+    // The same of glyphs laid out as cells, each glyph byte followed by a 0
+    // byte where the attribute would be: put in a cell at a time and four at
+    // a time, the attributes kept.
+    void teletype_glyph_cells(std::span<const std::uint8_t> cells);
     // Teletype write of `count` copies of one glyph byte (0x20 and above),
     // as `teletype_glyphs` of that run.
     void teletype_repeated(std::uint8_t glyph, int count);

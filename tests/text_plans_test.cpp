@@ -129,7 +129,8 @@ TEST(TextPlans, APlannedTextPrintsAsItsBytesDo) {
 }
 
 // A plan is the text read once: pads where the column is known are glyphs
-// of the run, tokens spelt out, and only the codes that show values stay.
+// of the run, tokens spelt out, each glyph laid out as a cell, and only the
+// codes that show values stay.
 TEST(TextPlans, APlanHoldsRunsOfGlyphsAndTheCodesOfValues) {
     WordTable words;
     const Bytes space{'a', 'b', 0};
@@ -144,11 +145,17 @@ TEST(TextPlans, APlanHoldsRunsOfGlyphsAndTheCodesOfValues) {
                          plan_step::kGlyphs,
                          6,
                          'x',
+                         0,
                          'a',
+                         0,
                          'b',
+                         0,
                          '.',
+                         0,
                          '.',
+                         0,
                          '.',
+                         0,
                          plan_step::kNewLine,
                          plan_step::kCode,
                          6,
@@ -159,6 +166,7 @@ TEST(TextPlans, APlanHoldsRunsOfGlyphsAndTheCodesOfValues) {
                          plan_step::kGlyphs,
                          1,
                          'y',
+                         0,
                          plan_step::kEnd};
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size)), expected);
     EXPECT_EQ(make_text_plan(text, words, std::span(out).first(10)), 0u) << "a plan that does not fit";
