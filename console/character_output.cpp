@@ -1,8 +1,5 @@
 // Character output: word tokens, the output column, output suppression, the
 // line delay and the ^S/^Q pause; and the small number printers.
-#include <algorithm>
-#include <array>
-
 #include "console/console.h"
 #include "console/screen_text_codes.h"
 
@@ -10,13 +7,8 @@ namespace qx::console {
 namespace {
 
 constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kPauseKey = 0x13;   // ^S
 constexpr std::uint8_t kResumeKey = 0x11;  // ^Q
-
-// Fragments may hold tokens; a table whose fragments refer to each other in
-// a circle must still end.
-constexpr int kMaxTokenDepth = 8;
 
 }  // namespace
 
@@ -51,8 +43,7 @@ void Console::output_byte(std::uint8_t c, int depth) {
     case kNewlineCode:
         if (!state_.output_suppressed && state_.line_delay != 0) pc_.front_end.busy_wait(state_.line_delay, pc_.screen);
         state_.output_column = 0;
-        write(kCarriageReturn);
-        write(kLineFeed);
+        if (!state_.output_suppressed) pc_.screen.teletype_new_line();
         pause_check();
         return;
     default:
@@ -73,11 +64,23 @@ void Console::plain_characters(std::span<const std::uint8_t> run) {
     if (!state_.output_suppressed) pc_.screen.teletype_glyphs(run);
 }
 
+void Console::glyph_cells(std::span<const std::uint8_t> cells) {
+    if (state_.pause_option && !state_.output_suppressed) {
+        for (std::size_t i = 0; i < cells.size(); i += 2) output_byte(cells[i], 0);
+        return;
+    }
+    state_.output_column = static_cast<std::uint8_t>(state_.output_column + cells.size() / 2);
+    if (!state_.output_suppressed) pc_.screen.teletype_glyph_cells(cells);
+}
+
 void Console::repeated_character(std::uint8_t c, int count) {
-    std::array<std::uint8_t, 256> run;
-    const auto length = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(run.size())));
-    std::fill_n(run.begin(), length, c);
-    plain_characters(std::span(run).first(length));
+    if (state_.pause_option && !state_.output_suppressed) {
+        for (int i = 0; i < count; ++i) output_byte(c, 0);
+        return;
+    }
+    // Straight into the cells, as plain_characters of the run would.
+    state_.output_column = static_cast<std::uint8_t>(state_.output_column + count);
+    if (!state_.output_suppressed) pc_.screen.teletype_repeated(c, count);
 }
 
 void Console::expand_token(std::uint8_t token, int depth) {

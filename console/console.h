@@ -7,6 +7,7 @@
 #include <span>
 
 #include "console/line_buffer.h"
+#include "console/text_plans.h"
 #include "console/word_table.h"
 #include "platform/pc.h"
 
@@ -41,6 +42,9 @@ struct ConsoleData {
     std::uint16_t on_word = 0;
     std::uint16_t off_word = 0;
     std::uint16_t answer_letters = 0;
+    // Where the plans of the data space's texts are kept; without it every
+    // text is printed from its bytes.
+    TextPlans* plans = nullptr;
 };
 
 class Console {
@@ -52,8 +56,12 @@ public:
     // Prints the screen text at a position of the data space.
     void print(std::uint16_t data_position);
     // Prints a screen text that lies in `bytes` (it ends at a 0 byte or at
-    // the end of `bytes`, whichever comes first).
+    // the end of `bytes`, whichever comes first); by its plan where it is a
+    // text of the data space.
     void print_text(std::span<const std::uint8_t> bytes);
+    // Prints a screen text by its plan (see text_plans.h); `text` is the
+    // text that the plan was made of.
+    void print_plan(std::span<const std::uint8_t> plan, std::span<const std::uint8_t> text);
     void newline();
     void hex_byte(std::uint8_t value);
     void hex_digit(std::uint8_t value);
@@ -78,11 +86,19 @@ public:
     LineBuffer& line() { return state_.line; }
 
 private:
+    // The plan of a text of the data space (one that runs to its end);
+    // empty for any other text, or without plans.
+    std::span<const std::uint8_t> plan_of(std::span<const std::uint8_t> text) const;
+    // Prints the code at `at` of a screen text, with its operands; where
+    // the text goes on after it, or none when the text is cut off there.
+    std::optional<std::size_t> print_code(std::span<const std::uint8_t> text, std::size_t at);
     void expand_token(std::uint8_t token, int depth);
     void output_byte(std::uint8_t c, int depth);
     // Character output of a run of plain characters, without the pause
     // check a byte at a time where it cannot act.
     void plain_characters(std::span<const std::uint8_t> run);
+    // The same of a run of a plan: each glyph followed by a 0 byte.
+    void glyph_cells(std::span<const std::uint8_t> cells);
     // `count` (below 256) of one plain character.
     void repeated_character(std::uint8_t c, int count);
     void write(std::uint8_t c);

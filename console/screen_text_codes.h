@@ -11,6 +11,7 @@ namespace qx::console {
 
 inline constexpr std::uint8_t kNewlineCode = 0x02;
 inline constexpr std::uint8_t kTabCode = 0x09;
+inline constexpr std::uint8_t kCarriageReturnCode = 0x0D;
 inline constexpr std::uint8_t kClearScreenCode = 0x1A;
 
 namespace layout {
@@ -78,6 +79,15 @@ constexpr int layout_operand_bytes(std::uint8_t code) {
     }
     return -1;
 }
+
+// The same as a table, one entry for every byte.
+inline constexpr std::array<std::int8_t, 256> kLayoutOperandBytes = [] {
+    std::array<std::int8_t, 256> table{};
+    for (int code = 0; code < 256; ++code)
+        table[static_cast<std::size_t>(code)] =
+            static_cast<std::int8_t>(layout_operand_bytes(static_cast<std::uint8_t>(code)));
+    return table;
+}();
 
 // A byte that character output shows as one glyph, column and all: the
 // printers pass runs of them to the screen whole. Every layout code lies

@@ -9,6 +9,10 @@
 
 namespace qx::console {
 
+// Fragments may hold tokens; a table whose fragments refer to each other in
+// a circle must still end: a token this deep in others prints nothing.
+inline constexpr int kMaxTokenDepth = 8;
+
 struct WordTable {
     // Where the fragments lie, and each slot's position in it.
     std::span<const std::uint8_t> space;

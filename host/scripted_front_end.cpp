@@ -163,6 +163,7 @@ public:
     void finish(int, const TextScreen& screen) override {
         if (finished_) return;
         finished_ = true;
+        if (!trace_ && !screen_) return;  // no snapshot is wanted
         const std::string snapshot = render_snapshot(screen, attributes_);
         if (trace_ && !(trace_->write("--- end\n" + snapshot) && trace_->close())) snapshot_failure(trace_);
         if (screen_ && !(screen_->write(snapshot) && screen_->close())) snapshot_failure(screen_);

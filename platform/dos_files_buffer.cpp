@@ -14,10 +14,6 @@ std::uint64_t offset_of(std::uint32_t record) { return std::uint64_t{record} * k
 
 }  // namespace
 
-RecordBuffer::RecordBuffer()
-    : read_ahead_(std::make_unique_for_overwrite<std::uint8_t[]>(kBytes)),
-      write_behind_(std::make_unique_for_overwrite<std::uint8_t[]>(kBytes)) {}
-
 void RecordBuffer::attach(int descriptor, bool writable) {
     descriptor_ = descriptor;
     writable_ = writable;
@@ -43,6 +39,7 @@ RecordReadResult RecordBuffer::read_further(std::uint32_t record, std::span<std:
         if (write_records_ != 0 && !write_out()) return RecordReadResult::end_of_file;
         read_first_record_ = record;
         read_bytes_ = 0;
+        if (!read_ahead_) read_ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBytes);
         const std::optional<std::size_t> count =
             host_io::read_at(descriptor_, std::span(read_ahead_.get(), kBytes), offset_of(record));
         if (!count || *count == 0) return RecordReadResult::end_of_file;
@@ -67,6 +64,7 @@ bool RecordBuffer::write_further(std::uint32_t record, std::span<const std::uint
     read_bytes_ = 0;
     if (!continues_write_run(record) && !write_out()) return false;
     if (write_records_ == 0) write_first_record_ = record;
+    if (!write_behind_) write_behind_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBytes);
     const std::size_t index = record - write_first_record_;
     std::memcpy(write_behind_.get() + index * kRecordSize, in.data(), kRecordSize);
     write_records_ = std::max(write_records_, index + 1);

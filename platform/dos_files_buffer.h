@@ -30,8 +30,10 @@ public:
     static constexpr std::size_t kRecords = 1024;
     static constexpr std::size_t kBytes = kRecords * kRecordSize;
 
-    // Allocates both buffers, once for the life of the slot.
-    RecordBuffer();
+    // The buffers are allocated when a file first reads or writes through
+    // them, each once for the life of the slot, then reused by every file
+    // the slot holds: most runs open few files, and read fewer.
+    RecordBuffer() = default;
 
     // Starts over on a newly opened file; writes fail when it is not writable.
     void attach(int descriptor, bool writable);

@@ -1,6 +1,8 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace qx::platform {
@@ -31,21 +33,86 @@ void TextScreen::teletype(std::uint8_t byte) {
     }
 }
 
+Cell* TextScreen::row_from_cursor(std::size_t wanted, std::size_t& count) {
+    count = std::min(static_cast<std::size_t>(kScreenColumns - cursor_.column), wanted);
+    row_generations_[static_cast<std::size_t>(cursor_.row)] = generation_;
+    return &cells_[static_cast<std::size_t>(index(cursor_.row, cursor_.column))];
+}
+
+void TextScreen::advance(std::size_t count) {
+    cursor_.column += static_cast<int>(count);
+    if (cursor_.column == kScreenColumns) {
+        cursor_.column = 0;
+        line_feed();
+    }
+}
+
 void TextScreen::teletype_glyphs(std::span<const std::uint8_t> glyphs) {
     ++generation_;
-    while (!glyphs.empty()) {
-        const auto room = static_cast<std::size_t>(kScreenColumns - cursor_.column);
-        const std::size_t count = std::min(room, glyphs.size());
-        Cell* cell = &cells_[index(cursor_.row, cursor_.column)];
-        for (std::size_t i = 0; i < count; ++i) cell[i].character = glyphs[i];
-        row_generations_[static_cast<std::size_t>(cursor_.row)] = generation_;
-        glyphs = glyphs.subspan(count);
-        cursor_.column += static_cast<int>(count);
-        if (cursor_.column == kScreenColumns) {
-            cursor_.column = 0;
-            line_feed();
+    const std::uint8_t* from = glyphs.data();
+    std::size_t left = glyphs.size();
+    while (left != 0) {
+        std::size_t count = 0;
+        Cell* const cell = row_from_cursor(left, count);
+        // Each glyph into its cell, the attributes kept, in one pass.
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            cell[i].character = from[i];
+            cell[i + 1].character = from[i + 1];
+            cell[i + 2].character = from[i + 2];
+            cell[i + 3].character = from[i + 3];
         }
+        for (; i < count; ++i) cell[i].character = from[i];
+        from += count;
+        left -= count;
+        advance(count);
     }
+}
+
+void TextScreen::teletype_glyph_cells(std::span<const std::uint8_t> cells) {
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
+    // The attribute bytes of four cells read as one 64-bit word.
+    constexpr std::uint64_t kAttributes =
+        std::endian::native == std::endian::little ? 0xFF00FF00FF00FF00u : 0x00FF00FF00FF00FFu;
+    ++generation_;
+    const std::uint8_t* from = cells.data();
+    std::size_t left = cells.size() / 2;
+    while (left != 0) {
+        std::size_t count = 0;
+        Cell* const cell = row_from_cursor(left, count);
+        auto* const to = reinterpret_cast<std::uint8_t*>(cell);
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            std::uint64_t glyphs = 0;
+            std::uint64_t old = 0;
+            std::memcpy(&glyphs, from + i * 2, sizeof glyphs);
+            std::memcpy(&old, to + i * 2, sizeof old);
+            const std::uint64_t merged = (old & kAttributes) | glyphs;
+            std::memcpy(to + i * 2, &merged, sizeof merged);
+        }
+        for (; i < count; ++i) cell[i].character = from[i * 2];
+        from += count * 2;
+        left -= count;
+        advance(count);
+    }
+}
+
+void TextScreen::teletype_repeated(std::uint8_t glyph, int count) {
+    ++generation_;
+    auto left = static_cast<std::size_t>(std::max(count, 0));
+    while (left != 0) {
+        std::size_t run = 0;
+        Cell* const cell = row_from_cursor(left, run);
+        for (std::size_t i = 0; i < run; ++i) cell[i].character = glyph;
+        left -= run;
+        advance(run);
+    }
+}
+
+void TextScreen::teletype_new_line() {
+    ++generation_;
+    cursor_.column = 0;
+    line_feed();
 }
 
 void TextScreen::line_feed() {

@@ -23,6 +23,15 @@ public:
     // BEL: every byte 0x20 and above is one), as `teletype` of each in turn
     // but a row at a time.
     void teletype_glyphs(std::span<const std::uint8_t> glyphs);
+    // The same of glyphs laid out as cells, each glyph byte followed by a 0
+    // byte where the attribute would be: put in a cell at a time and four at
+    // a time, the attributes kept.
+    void teletype_glyph_cells(std::span<const std::uint8_t> cells);
+    // Teletype write of `count` copies of one glyph byte (0x20 and above),
+    // as `teletype_glyphs` of that run.
+    void teletype_repeated(std::uint8_t glyph, int count);
+    // Teletype write of CR then LF.
+    void teletype_new_line();
 
     // Write `count` copies of a glyph with an attribute from the cursor on;
     // the cursor does not move. Cells past the end of the screen are dropped.
@@ -47,6 +56,11 @@ private:
     void line_feed();
     void scroll_up();
     void rows_changed(int first_row, int last_row);
+    // The cells of the cursor's row from the cursor on, at most `wanted` of
+    // them; the row is marked changed.
+    Cell* row_from_cursor(std::size_t wanted, std::size_t& count);
+    // Moves the cursor on by `count` cells of its row, wrapping at its end.
+    void advance(std::size_t count);
 
     std::array<Cell, kScreenCells> cells_{};
     CursorPosition cursor_{};

@@ -40,6 +40,7 @@ struct RunState {
 
     // The console and what it prints from.
     console::ConsoleState console_state;
+    console::TextPlans text_plans;
     console::ConsoleData console_data;
     console::Console console;
 

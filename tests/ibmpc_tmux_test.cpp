@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/tmux_server.h"
@@ -77,12 +76,11 @@ protected:
         return tmux.wait_for([&ready](const std::string& screen) { return contains(screen, ready); }, 10s);
     }
 
-    // Types each key with a pause, as a person would.
+    // Types the keys, all in one go: the terminal takes them as they come.
     static void type(TmuxServer& tmux, const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) {
-            ASSERT_TRUE(tmux.send_keys(key)) << key;
-            std::this_thread::sleep_for(60ms);
-        }
+        std::string arguments;
+        for (const std::string& key : keys) arguments += " " + key;
+        ASSERT_TRUE(tmux.send_keys(arguments)) << arguments;
     }
 
     std::string report(TmuxServer& tmux) {

@@ -76,7 +76,7 @@ public:
         while (true) {
             if (ready(pane())) return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 

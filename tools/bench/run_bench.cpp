@@ -1,7 +1,7 @@
 // Run benchmark of the script machine and of writing back:
 //  1. a scripted run that enters a menu and goes back ten thousand times,
-//     then finishes: keys per second, peak resident memory (against a run of
-//     a thousand, to show it does not grow with the keys), and instructions
+//     (and a hundred thousand times), then finishes: keys per second, peak
+//     resident memory (to show it does not grow with the keys), and instructions
 //     per key counted by valgrind's callgrind where valgrind is installed;
 //  2. the separate-output copy of a 64 MiB program file, which ends with the
 //     copy flushed to the disk, against cp of the same file and against cp
@@ -49,7 +49,7 @@ int menu_benchmark(const fs::path& build, const fs::path& folder) {
     const std::string installer = (build / "qxinstal").string();
     std::printf("Menu round trips (enter a menu, X back), then finishing in place:\n");
     std::printf("%8s %8s %12s %14s %12s\n", "rounds", "keys", "wall (ms)", "keys/second", "peak (KiB)");
-    for (const int rounds : {1000, 10000}) {
+    for (const int rounds : {10000, 100000}) {
         const std::size_t keys = write_menu_keys(folder / "menu.keys", rounds);
         std::vector<double> times;
         long peak = 0;
