@@ -33,7 +33,10 @@ public:
         std::string command = "cd " + shell_quoted(disk.path().string()) + " && " +
                               shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
                               shell_quoted("C=" + disk.path().string());
-        for (const std::string& word : words) command += " " + shell_quoted(word);
+        for (const std::string& word : words) {
+            command += ' ';
+            command += shell_quoted(word);
+        }
         command +=
             " </dev/null >" + shell_quoted(scratch.file("out.txt")) + " 2>" + shell_quoted(scratch.file("errors.txt"));
         const int result = std::system(("sh -c " + shell_quoted(command)).c_str());

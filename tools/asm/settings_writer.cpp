@@ -25,10 +25,15 @@ std::string literal(std::string_view bytes) {
         } else if (b >= 0x20 && b <= 0x7E) {
             out += c;
         } else {
-            out += "\\" + std::to_string(b >> 6) + std::to_string((b >> 3) & 7) + std::to_string(b & 7);
+            // Three octal digits, one character at a time.
+            out += '\\';
+            out += static_cast<char>('0' + (b >> 6));
+            out += static_cast<char>('0' + ((b >> 3) & 7));
+            out += static_cast<char>('0' + (b & 7));
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 std::string_view kind_name(SettingKind kind) {
