@@ -189,6 +189,30 @@ std::optional<FcbFileName> output_name(const std::string& word) {
     return name;
 }
 
+// A run without a screen or keys: the PC is set up over the drives and
+// `work` runs in it with the run state and the --save target (none:
+// nullopt). The program's own end, or a fault of the program, ends it.
+template <typename Work>
+RunEnd run_without_screen(DriveMap drives, ServiceCalls& calls, const std::optional<std::string>& save_file,
+                          Work work) {
+    TextScreen screen;
+    NoKeysFrontEnd front_end;
+    int status = kInternalErrorStatus;
+    try {
+        Keyboard keyboard(front_end, screen);
+        DosFiles files(std::move(drives), calls);
+        Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
+        run::RunState state(pc);
+        BatchSave save(save_file, calls);
+        status = work(state, save);
+    } catch (const ProgramTermination& termination) {
+        status = termination.status;
+    } catch (const std::exception& exception) {
+        return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
+    }
+    return {status, std::nullopt};
+}
+
 }  // namespace
 
 RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& calls) {
@@ -222,49 +246,26 @@ RunEnd run_batch_use(const HostOptions& options, DriveMap drives, ServiceCalls& 
     // Each patch file is opened only when its turn comes.
     HostPatchFiles patches(options.apply_files);
 
-    TextScreen screen;
-    NoKeysFrontEnd front_end;
-    int status = kInternalErrorStatus;
-    try {
-        Keyboard keyboard(front_end, screen);
-        DosFiles files(std::move(drives), calls);
-        Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
-        run::RunState state(pc);
-        BatchSave save(options.save_file, calls);
+    return run_without_screen(std::move(drives), calls, options.save_file, [&](run::RunState& state, BatchSave& save) {
         const run::BatchJob job{.program = parse_dos_file_name(options.dos_words.front()),
                                 .output = output,
                                 .patches = patches,
                                 .save = options.save_file.has_value(),
                                 .settings = options.set_items,
                                 .changed = options.changed};
-        status = run::run_batch(state, job, save);
-    } catch (const ProgramTermination& termination) {
-        status = termination.status;
-    } catch (const std::exception& exception) {
-        return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
-    }
-    return {status, std::nullopt};
+        return run::run_batch(state, job, save);
+    });
 }
 
 RunEnd run_show_use(const HostOptions& options, DriveMap drives, ServiceCalls& calls) {
-    TextScreen screen;
-    NoKeysFrontEnd front_end;
-    int status = kInternalErrorStatus;
-    try {
-        Keyboard keyboard(front_end, screen);
-        DosFiles files(std::move(drives), calls);
-        Pc pc{screen, keyboard, files, front_end, {}, DosVersion{}};
-        run::RunState state(pc);
-        BatchSave no_save(std::nullopt, calls);
-        status = run::run_show(state, parse_dos_file_name(options.dos_words.front()), *options.show_keys, no_save);
-    } catch (const ProgramTermination& termination) {
-        status = termination.status;
-    } catch (const std::exception& exception) {
-        return failed(HostError{std::string("internal error: ") + exception.what(), kInternalErrorStatus});
-    }
+    const RunEnd end =
+        run_without_screen(std::move(drives), calls, std::nullopt, [&](run::RunState& state, BatchSave& no_save) {
+            return run::run_show(state, parse_dos_file_name(options.dos_words.front()), *options.show_keys, no_save);
+        });
+    if (end.failure) return end;
     std::cout.flush();
     if (!std::cout) return failed(HostError{"cannot write to standard output", kFailedStatus});
-    return {status, std::nullopt};
+    return end;
 }
 
 }  // namespace qx::app
