@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/sanitized_build.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -39,18 +40,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 const std::string kInstaller = std::string(QX_BUILD_DIR) + "/qxinstal";
 const std::string kPatch = "HITE=1E\r\n";

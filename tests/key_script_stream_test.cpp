@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sanitized_build.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -22,18 +23,6 @@ using Bytes = std::vector<std::uint8_t>;
 // Under AddressSanitizer a key costs thirty times as much: the long script
 // has fewer keys there, each line padded with a comment, so that it is still
 // megabytes long, a thousand times the reader's buffer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A menu opened and left: two keys a line.
 constexpr const char* kRoundTrip =
     kSanitized ? "A X # a comment that makes the script long in bytes but not in keys" : "A X";
