@@ -3,6 +3,7 @@
 // sources, with the assembler run as the build runs it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ struct DeclarationCase {
     std::string declared;  // the file m.qxm, beside kLayout and kFrame
     std::string written;   // the same menu as a script and its texts
 };
+void PrintTo(const DeclarationCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuExpansion : public ::testing::TestWithParam<DeclarationCase> {};
 
@@ -329,6 +331,7 @@ struct BadDeclaration {
     std::string phrase;  // what the message must say
     bool no_frame = false;
 };
+void PrintTo(const BadDeclaration& c, std::ostream* os) { *os << c.name; }
 
 class MenuRefusal : public ::testing::TestWithParam<BadDeclaration> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct ScriptCase {
     std::string source;  // the file s.qxm, beside kLayout
     Bytes expected;      // the whole data space, the empty word fragment at its end
 };
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptAssembly : public ::testing::TestWithParam<ScriptCase> {};
 
@@ -270,6 +272,7 @@ struct BadScript {
     int line;            // the line the error must name
     std::string phrase;  // what the message must say
 };
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class ScriptRefusal : public ::testing::TestWithParam<BadScript> {};
 
@@ -446,6 +449,7 @@ struct RawCase {
     std::string text;
     std::uint16_t next;
 };
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
 
 class RawDisassembly : public ::testing::TestWithParam<RawCase> {};
 

@@ -3,6 +3,7 @@
 // describe is an error at its line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct BadItem {
     std::string item;    // line 4 of bad.qxm, an item of the field menu reached by A
     std::string phrase;  // what the message must say
 };
+void PrintTo(const BadItem& c, std::ostream* os) { *os << c.name; }
 
 class SettingsTableRefusal : public ::testing::TestWithParam<BadItem> {};
 

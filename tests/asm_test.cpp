@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -59,6 +60,7 @@ struct GoodCase {
     std::vector<Source> sources;
     Bytes expected;  // the whole data space, the word table's fragments at its end
 };
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
 
 class AssemblerOutput : public ::testing::TestWithParam<GoodCase> {};
 
@@ -172,6 +174,7 @@ struct BadCase {
     int line;            // the line the error must name
     std::string phrase;  // what the message must say
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class AssemblerRefusal : public ::testing::TestWithParam<BadCase> {};
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -117,6 +118,7 @@ struct BadHelp {
     std::size_t line;
     std::string phrase;
 };
+void PrintTo(const BadHelp& c, std::ostream* os) { *os << c.name; }
 
 class HelpCompilerRefusal : public ::testing::TestWithParam<BadHelp> {};
 

@@ -3,6 +3,7 @@
 // keeping the bytes they must keep.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "data/user_area_data.h"
@@ -94,6 +95,7 @@ struct ColourCase {
     const char* keys;  // ended by X
     Bytes table;       // VCOLOR afterwards
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourChanges : public ColourEditor, public ::testing::WithParamInterface<ColourCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "data/user_area_data.h"
@@ -157,6 +158,7 @@ struct Change {
     std::optional<Bytes> definition;  // none: the key is not defined
     int remaining;
 };
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 class FunctionKeyChanges : public FunctionKeyEditor, public ::testing::WithParamInterface<Change> {};
 

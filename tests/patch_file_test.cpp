@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ struct LineCase {
     Bytes bytes;
     std::uint16_t pointer;  // the user-area address the patch pointer ends at
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 

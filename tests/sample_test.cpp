@@ -27,6 +27,7 @@ struct SizeCase {
     unsigned bytes_in_last_page;
     unsigned pages;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << '"' << c.size_argument << '"'; }
 
 class SampleProgramFile : public ::testing::TestWithParam<SizeCase> {};
 
@@ -128,6 +129,7 @@ struct BadUsage {
     std::string name;
     std::vector<std::string> arguments;  // "FILE" stands for the file to make
 };
+void PrintTo(const BadUsage& c, std::ostream* os) { *os << c.name; }
 
 class SampleUsage : public ::testing::TestWithParam<BadUsage> {};
 

@@ -2,6 +2,7 @@
 // sequence gives, and ESC alone once its second has passed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct PrefixCase {
     std::vector<KeyCode> typed;  // all within the window
     std::vector<KeyCode> keys;   // what the program gets, the window passed at the end
 };
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapePrefixCases : public ::testing::TestWithParam<PrefixCase> {};
 

@@ -2,6 +2,7 @@
 // the built-in copy, read by the assembler as the build runs it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -41,6 +42,7 @@ struct DefaultCase {
     std::string items;  // of `field F 0x0200 ...`, the only field beside a few below it
     Bytes expected;     // the bytes from 0x0200 on; every other byte of the copy is 0
 };
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
 
 class UserAreaDefaults : public ::testing::TestWithParam<DefaultCase> {};
 
@@ -160,6 +162,7 @@ struct BadLayout {
     int line;            // the line the error must name
     std::string phrase;  // what the message must say
 };
+void PrintTo(const BadLayout& c, std::ostream* os) { *os << c.name; }
 
 class UserAreaRefusal : public ::testing::TestWithParam<BadLayout> {};
 

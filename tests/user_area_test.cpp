@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numeric>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <span>
@@ -197,6 +198,7 @@ struct DefaultCase {
     std::uint16_t offset;  // from the field's address
     Bytes bytes;
 };
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.field << '+' << c.offset; }
 
 class DefaultValue : public ::testing::TestWithParam<DefaultCase> {};
 
