@@ -1,8 +1,9 @@
 // Run benchmark of the script machine and of writing back:
 //  1. a scripted run that enters a menu and goes back ten thousand times,
 //     (and a hundred thousand times), then finishes: keys per second, peak
-//     resident memory (to show it does not grow with the keys), and instructions
-//     per key counted by valgrind's callgrind where valgrind is installed;
+//     resident memory (to show it does not grow with the keys), and the
+//     instructions of each kind of key (menu, line input, editor) counted by
+//     valgrind's callgrind where valgrind is installed;
 //  2. the separate-output copy of a 64 MiB program file, which ends with the
 //     copy flushed to the disk, against cp of the same file and against cp
 //     followed by a flush of the copy (sync FILE), as ratios measured in the
@@ -72,26 +73,46 @@ int menu_benchmark(const fs::path& build, const fs::path& folder) {
         return 0;
     }
     // Instructions per key: the difference between two run lengths takes out
-    // start-up and finishing.
-    std::vector<unsigned long long> counts;
-    std::vector<std::size_t> key_counts;
-    for (const int rounds : {1000, 3000}) {
-        key_counts.push_back(write_menu_keys(folder / "menu.keys", rounds));
-        if (!sample(build, folder, "QX.EXE", 24576)) return 1;
-        const Measurement m = run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", installer,
-                                   "--keys", "menu.keys", "QX.EXE"},
-                                  folder);
-        std::smatch found;
-        static const std::regex collected("Collected : ([0-9]+)");
-        if (m.status != 0 || !std::regex_search(m.errors, found, collected)) {
-            std::fprintf(stderr, "callgrind run failed: %s\n", m.errors.c_str());
-            return 1;
+    // start-up and the end of the run. Each kind of key is a pair typed over
+    // and over where its keys leave the screen as it was: a menu entered and
+    // left, a character typed at a line prompt and rubbed out, the function
+    // key editor's cursor moved right and back.
+    struct KeyKind {
+        const char* name;
+        const char* before;  // the keys that reach the place of the pair
+        const char* pair;
+    };
+    constexpr KeyKind kKinds[] = {
+        {"menu", "", "A X"},
+        {"line input", "A A C A", "\"1\" BS"},
+        {"editor", "A B", "RIGHT LEFT"},
+    };
+    std::printf("Instructions per key (callgrind, 3000 against 1000 pairs):\n");
+    for (const KeyKind& kind : kKinds) {
+        std::vector<unsigned long long> counts;
+        for (const int rounds : {1000, 3000}) {
+            {
+                std::ofstream out(folder / "kind.keys");
+                out << kind.before << "\n";
+                for (int i = 0; i < rounds; ++i) out << kind.pair << "\n";
+            }
+            if (!sample(build, folder, "QX.EXE", 24576)) return 1;
+            // The script ends at a key wait (status 3) in both runs alike.
+            const Measurement m = run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", installer,
+                                       "--keys", "kind.keys", "QX.EXE"},
+                                      folder);
+            std::smatch found;
+            static const std::regex collected("Collected : ([0-9]+)");
+            if (m.status != 3 || !std::regex_search(m.errors, found, collected)) {
+                std::fprintf(stderr, "callgrind run of %s keys failed (status %d): %s\n", kind.name, m.status,
+                             m.errors.c_str());
+                return 1;
+            }
+            counts.push_back(std::stoull(found[1]));
         }
-        counts.push_back(std::stoull(found[1]));
+        const double per_key = static_cast<double>(counts[1] - counts[0]) / (2.0 * (3000 - 1000));
+        std::printf("  %-12s %8.0f\n", kind.name, per_key);
     }
-    const double per_key =
-        static_cast<double>(counts[1] - counts[0]) / static_cast<double>(key_counts[1] - key_counts[0]);
-    std::printf("Instructions per key (callgrind, 3000 against 1000 rounds): %.0f\n", per_key);
     return 0;
 }
 
