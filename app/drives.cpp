@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dos_files_host_io.h"
 #include "run/help_file.h"
 
 namespace qx::app {
@@ -70,10 +73,8 @@ Result<DriveMap> map_drives(const HostOptions& options) {
     drives.current_drive = options.current_drive.value_or(drives.current_drive);
     std::optional<std::string>& current = drives.folders[static_cast<std::size_t>(drives.current_drive)];
     if (!current) {
-        std::error_code code;
-        const fs::path working = fs::current_path(code);
-        if (code) return HostError{"the working directory cannot be found: " + code.message()};
-        current = working.string();
+        current = platform::host_io::working_directory();
+        if (!current) return HostError{std::string("the working directory cannot be found: ") + std::strerror(errno)};
     }
     return drives;
 }
