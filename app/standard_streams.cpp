@@ -6,7 +6,8 @@ namespace qx::app {
 namespace {
 
 void write_to(std::FILE* stream, std::string_view text) {
-    if (std::ferror(stream) == 0) std::fwrite(text.data(), 1, text.size(), stream);
+    // An empty text may have no bytes behind it at all.
+    if (!text.empty() && std::ferror(stream) == 0) std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 }  // namespace
