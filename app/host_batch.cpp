@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "app/batch_names.h"
 #include "app/host_patch_files.h"
+#include "app/standard_streams.h"
 #include "platform/best_effort.h"
 #include "platform/file_replacement.h"
 #include "platform/keyboard.h"
@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFailedStatus = 1;
 constexpr std::uint8_t kEndOfText = 0x1A;
-
-void say(const std::string& text) { std::cerr << text << '\n'; }
 
 // A batch run reads no keys: a wait for one is a fault of the program.
 class NoKeysFrontEnd final : public FrontEnd {
@@ -71,8 +69,11 @@ public:
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
 
-    void message(std::string_view line) override { std::cerr << line << '\n'; }
-    void output(std::string_view line) override { std::cout << line << '\n'; }
+    void message(std::string_view line) override { tell(line); }
+    void output(std::string_view line) override {
+        write_output(line);
+        write_output("\n");
+    }
     filetools::RecordSink& save_sink() override { return sink_; }
 
     bool stage_save() override {
@@ -111,8 +112,8 @@ public:
         // put the old file back, the new one keeps the name, and the user
         // is told, since a failed run promised to change no file.
         if (replacement_ && renamed_ && !replacement_->undo_rename())
-            say("qxinstal: --save " + *target_ +
-                ": the old file could not be put back; the new settings are in its place");
+            tell("qxinstal: --save " + *target_ +
+                 ": the old file could not be put back; the new settings are in its place");
         replacement_.reset();
     }
 
@@ -122,9 +123,8 @@ public:
         // Standard output gets the text without the Ctrl-Z fill.
         std::size_t length = sink_.bytes.size();
         while (length > 0 && sink_.bytes[length - 1] == kEndOfText) --length;
-        std::cout.write(reinterpret_cast<const char*>(sink_.bytes.data()), static_cast<std::streamsize>(length));
-        std::cout.flush();
-        if (!std::cout) return fail_save("standard output cannot be written");
+        write_output(std::string_view(reinterpret_cast<const char*>(sink_.bytes.data()), length));
+        if (!output_flushed()) return fail_save("standard output cannot be written");
         return true;
     }
 
@@ -165,7 +165,7 @@ private:
     }
 
     bool fail_save(const std::string& why) {
-        say("qxinstal: --save " + *target_ + ": " + why);
+        tell("qxinstal: --save " + *target_ + ": " + why);
         return false;
     }
 
@@ -263,8 +263,7 @@ RunEnd run_show_use(const HostOptions& options, DriveMap drives, ServiceCalls& c
             return run::run_show(state, parse_dos_file_name(options.dos_words.front()), *options.show_keys, no_save);
         });
     if (end.failure) return end;
-    std::cout.flush();
-    if (!std::cout) return failed(HostError{"cannot write to standard output", kFailedStatus});
+    if (!output_flushed()) return failed(HostError{"cannot write to standard output", kFailedStatus});
     return end;
 }
 

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <string>
+
+#include "app/standard_streams.h"
 
 namespace qx::app {
 
@@ -16,13 +18,13 @@ filetools::RecordSource* HostPatchFiles::open(std::size_t index) {
     if (path == "-") return &open_.emplace(STDIN_FILENO, false);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        std::cerr << "qxinstal: --apply " << path << ": " << std::strerror(errno) << '\n';
+        tell("qxinstal: --apply " + path + ": " + std::strerror(errno));
         return nullptr;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(descriptor);
-        std::cerr << "qxinstal: --apply " << path << ": it is a folder\n";
+        tell("qxinstal: --apply " + path + ": it is a folder");
         return nullptr;
     }
     return &open_.emplace(descriptor, true);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/descriptor_stream.h"
+#include "app/descriptor_input.h"
 
 namespace qx::app {
 namespace {
@@ -36,7 +36,7 @@ Result<KeyScriptReader> open_key_script(const std::string& path) {
         if (!standard_input) ::close(descriptor);
         return HostError{"cannot read the key script " + shown + ": it is a folder"};
     }
-    return KeyScriptReader(std::make_unique<DescriptorStream>(descriptor, !standard_input), "key script " + shown);
+    return KeyScriptReader(std::make_unique<DescriptorInput>(descriptor, !standard_input), "key script " + shown);
 }
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "app/key_script_file.h"
 #include "app/output_clashes.h"
 #include "app/run_program.h"
+#include "app/standard_streams.h"
 #include "host/host_options.h"
 #include "host/scripted_front_end.h"
 #include "platform/dos_files.h"
@@ -33,7 +33,7 @@ using namespace qx::app;
 
 // The one place where a host-side failure is told: on standard error.
 int report(const HostError& error) {
-    std::cerr << "qxinstal: " << error.message << '\n';
+    tell("qxinstal: " + error.message);
     return error.status;
 }
 
@@ -57,9 +57,8 @@ Result<FaultPlan> fault_plan_from_environment() {
 }
 
 int print_and_exit(std::string_view text) {
-    std::cout << text;
-    std::cout.flush();
-    return std::cout ? EXIT_SUCCESS : report(HostError{"cannot write to standard output"});
+    write_output(text);
+    return output_flushed() ? EXIT_SUCCESS : report(HostError{"cannot write to standard output"});
 }
 
 // The status of a run that has ended: a fault of the program itself wins,

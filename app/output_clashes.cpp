@@ -78,6 +78,8 @@ std::optional<std::string> host_path(const std::string& word) {
 }  // namespace
 
 std::optional<HostError> output_clash(const platform::HostOptions& options, const platform::DriveMap& drives) {
+    // Without a file to write, nothing can clash, and no folder needs looking at.
+    if (!options.save_file && !options.trace_file && !options.screen_file && !options.output_name) return std::nullopt;
     platform::DosFiles files(drives, platform::FaultPlan{});
     std::vector<NamedFile> inputs;
     std::vector<NamedFile> outputs;

@@ -1,4 +1,4 @@
-// The key script reader: reads a script a step at a time from a stream, so a
+// The key script reader: reads a script a step at a time from its input, so a
 // run holds one step whatever the script's length. Tokens are separated by
 // white space; "[" and "]"
 // also stand alone without it ("[a b]", "[^C]"), but "^[" and "^]" are the
@@ -19,15 +19,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <memory>
 #include <optional>
-#include <sstream>
-#include <streambuf>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "host/key_script_input.h"
 #include "host/scripted_front_end.h"
 #include "platform/cp437.h"
 #include "platform/hex_digit.h"
@@ -72,7 +71,7 @@ std::optional<KeyCode> single_key_token(std::string_view word) {
     return raw_key(word);
 }
 
-constexpr int kEnd = std::char_traits<char>::eof();
+constexpr int kEnd = -1;
 
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool is_white_space(int c) { return c == kEnd || c == '\n' || is_blank(c); }
@@ -108,9 +107,7 @@ std::string quoted(std::string_view word) {
 
 class KeyScriptReader::Parser {
 public:
-    explicit Parser(std::unique_ptr<std::istream> input) : input_(std::move(input)), start_(input_->tellg()) {
-        word_.reserve(kKeptLength);
-    }
+    explicit Parser(std::unique_ptr<KeyScriptInput> input) : input_(std::move(input)) { word_.reserve(kKeptLength); }
 
     Outcome next(ScriptStep& step) {
         while (error_.empty()) {
@@ -170,9 +167,9 @@ public:
     }
 
     bool rewind() {
-        if (start_ == std::streampos(-1)) return false;
-        input_->clear();
-        if (!input_->seekg(start_)) return false;
+        if (!input_->rewind()) return false;
+        block_ = {};
+        input_failed_ = false;
         line_ = 1;
         string_open_ = false;
         in_burst_ = false;
@@ -189,29 +186,30 @@ private:
     enum class StringPart { key, closed, failed };
 
     // The next character of the input, or kEnd at its end. A failed read
-    // (a stream buffer reports one by throwing) ends it as well, and is the
-    // error whatever the parser makes of the end.
+    // ends it for good, and is the error whatever the parser makes of the end.
     int peek() {
-        return guarded([](std::streambuf& buffer) { return buffer.sgetc(); });
+        if (block_.empty() && !read_block()) return kEnd;
+        return static_cast<unsigned char>(block_.front());
     }
     int get() {
-        return guarded([](std::streambuf& buffer) { return buffer.sbumpc(); });
+        const int c = peek();
+        if (c != kEnd) block_ = block_.subspan(1);
+        return c;
     }
 
-    template <typename Read>
-    int guarded(Read read) {
-        std::streambuf* buffer = input_->rdbuf();
-        if (buffer == nullptr || input_->bad()) return kEnd;
-        try {
-            return read(*buffer);
-        } catch (...) {
-            input_->setstate(std::ios::badbit);
-            if (error_.empty()) {
-                read_failed_ = true;
-                error_ = "cannot be read past line " + std::to_string(line_);
-            }
-            return kEnd;
+    bool read_block() {
+        if (input_failed_) return false;
+        const std::optional<std::span<const char>> read = input_->read();
+        if (read) {
+            block_ = *read;
+            return !block_.empty();
         }
+        input_failed_ = true;
+        if (error_.empty()) {
+            read_failed_ = true;
+            error_ = "cannot be read past line " + std::to_string(line_);
+        }
+        return false;
     }
 
     void fail_at(std::uint64_t line, const std::string& message) {
@@ -361,8 +359,9 @@ private:
         return true;
     }
 
-    std::unique_ptr<std::istream> input_;
-    std::streampos start_;
+    std::unique_ptr<KeyScriptInput> input_;
+    std::span<const char> block_;  // what the input gave and the parser has not taken
+    bool input_failed_ = false;
     std::string word_;  // the word being read, as far as kKeptLength
     // Wide enough that an endless script never runs out of line numbers.
     std::uint64_t line_ = 1;
@@ -373,11 +372,11 @@ private:
     std::string error_;
 };
 
-KeyScriptReader::KeyScriptReader(std::unique_ptr<std::istream> input, std::string name)
+KeyScriptReader::KeyScriptReader(std::unique_ptr<KeyScriptInput> input, std::string name)
     : parser_(std::make_unique<Parser>(std::move(input))), name_(std::move(name)) {}
 
 KeyScriptReader KeyScriptReader::over_text(std::string text, std::string name) {
-    return KeyScriptReader(std::make_unique<std::istringstream>(std::move(text)), std::move(name));
+    return KeyScriptReader(std::make_unique<KeyScriptText>(std::move(text)), std::move(name));
 }
 
 KeyScriptReader::KeyScriptReader(KeyScriptReader&&) noexcept = default;

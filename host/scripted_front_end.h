@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/key_script_input.h"
 #include "platform/dos_files.h"
 #include "platform/front_end.h"
 #include "platform/host_error.h"
@@ -41,7 +41,7 @@ public:
 
     // Reads from `input`, from its current position; `name` says what the
     // script is in messages ("key script keys.txt").
-    KeyScriptReader(std::unique_ptr<std::istream> input, std::string name);
+    KeyScriptReader(std::unique_ptr<KeyScriptInput> input, std::string name);
     // A reader over a script held in memory.
     static KeyScriptReader over_text(std::string text, std::string name = "key script");
 

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "platform/best_effort.h"
 #include "platform/dos_files_buffer_set.h"
@@ -400,9 +398,7 @@ void DosFiles::set_up_drives(DriveMap drives) {
     impl_->bundled_file = std::move(drives.bundled_file);
     const int current = drives.current_drive;
     if (current >= 0 && current < kDriveCount && !impl_->folders[static_cast<std::size_t>(current)]) {
-        std::error_code error;
-        const std::filesystem::path working_directory = std::filesystem::current_path(error);
-        if (!error) impl_->folders[static_cast<std::size_t>(current)] = working_directory.string();
+        impl_->folders[static_cast<std::size_t>(current)] = host_io::working_directory();
     }
 }
 
@@ -712,9 +708,7 @@ LockResult DosFiles::lock(const Fcb& fcb) {
     // file that its links lead to, where this run's own will go.
     const std::string& path = impl_->slot_writes[static_cast<std::size_t>(*slot)].path;
     if (!path.empty()) {
-        std::error_code error;
-        const std::filesystem::path real = std::filesystem::canonical(path, error);
-        if (!error) remove_stale_temporaries(real.parent_path().string());
+        if (const std::optional<std::string> folder = host_io::real_folder_of(path)) remove_stale_temporaries(*folder);
     }
     return LockResult::locked;
 }

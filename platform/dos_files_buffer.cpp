@@ -19,6 +19,8 @@ void RecordBuffer::attach(int descriptor, bool writable) {
     writable_ = writable;
     failed_ = false;
     read_bytes_ = 0;
+    fill_records_ = kFirstFillRecords;
+    fill_end_record_ = 0;
     write_records_ = 0;
 }
 
@@ -40,8 +42,11 @@ RecordReadResult RecordBuffer::read_further(std::uint32_t record, std::span<std:
         read_first_record_ = record;
         read_bytes_ = 0;
         if (!read_ahead_) read_ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBytes);
+        const bool in_sequence = fill_end_record_ != 0 && record == fill_end_record_;
+        fill_records_ = in_sequence ? std::min(fill_records_ * 2, kRecords) : kFirstFillRecords;
+        fill_end_record_ = std::uint64_t{record} + fill_records_;
         const std::optional<std::size_t> count =
-            host_io::read_at(descriptor_, std::span(read_ahead_.get(), kBytes), offset_of(record));
+            host_io::read_at(descriptor_, std::span(read_ahead_.get(), fill_records_ * kRecordSize), offset_of(record));
         if (!count || *count == 0) return RecordReadResult::end_of_file;
         read_bytes_ = *count;
     }

@@ -3,10 +3,13 @@
 // buffer, not one per record.
 //
 // A read inside the read-ahead is a copy; any other read writes out what is
-// written behind and fills the read-ahead from that record on. A write joins
-// the records written behind when it continues their run (the next record, or
-// one already among them, which it replaces); any other write first writes
-// them out. A full write-behind is written out by the write that filled it.
+// written behind and fills the read-ahead from that record on. A fill starts
+// small and doubles, up to the whole buffer, while each one starts where the
+// one before ended: a file read in sequence moves in large runs, and the few
+// records that start-up reads cost a small read. A write joins the records
+// written behind when it continues their run (the next record, or one
+// already among them, which it replaces); any other write first writes them
+// out. A full write-behind is written out by the write that filled it.
 // Every write forgets the read-ahead.
 //
 // A write-out that fails drops its records and leaves the buffer failed: the
@@ -29,6 +32,9 @@ class RecordBuffer {
 public:
     static constexpr std::size_t kRecords = 1024;
     static constexpr std::size_t kBytes = kRecords * kRecordSize;
+    // The first fill of a file, and of any read that does not go on from the
+    // fill before it.
+    static constexpr std::size_t kFirstFillRecords = 64;
 
     // The buffers are allocated when a file first reads or writes through
     // them, each once for the life of the slot, then reused by every file
@@ -77,7 +83,9 @@ private:
     bool writable_ = false;
     bool failed_ = false;
     std::uint32_t read_first_record_ = 0;
-    std::size_t read_bytes_ = 0;  // what the last fill read; 0 when it holds nothing
+    std::size_t read_bytes_ = 0;                    // what the last fill read; 0 when it holds nothing
+    std::size_t fill_records_ = kFirstFillRecords;  // what the last fill asked for
+    std::uint64_t fill_end_record_ = 0;             // the record after the last fill; 0 before the first
     std::uint32_t write_first_record_ = 0;
     std::size_t write_records_ = 0;
 };

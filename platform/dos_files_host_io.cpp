@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace qx::platform::host_io {
 
@@ -73,6 +75,30 @@ std::optional<std::uint64_t> size_of(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || info.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+namespace {
+
+struct FreeMemory {
+    void operator()(char* memory) const { std::free(memory); }
+};
+
+}  // namespace
+
+std::optional<std::string> working_directory() {
+    const std::unique_ptr<char, FreeMemory> path(::getcwd(nullptr, 0));
+    if (!path) return std::nullopt;
+    return std::string(path.get());
+}
+
+std::optional<std::string> real_folder_of(const std::string& path) {
+    const std::unique_ptr<char, FreeMemory> real(::realpath(path.c_str(), nullptr));
+    if (!real) return std::nullopt;
+    const std::string file(real.get());
+    const std::size_t slash = file.rfind('/');
+    // The root, or a file in it.
+    if (slash == 0 || slash == std::string::npos) return std::string("/");
+    return file.substr(0, slash);
 }
 
 std::optional<std::size_t> read_at(int descriptor, std::span<std::uint8_t> buffer, std::uint64_t offset) {

@@ -40,6 +40,12 @@ std::optional<std::size_t> read_on(int descriptor, std::span<std::uint8_t> buffe
 bool write_at(int descriptor, std::span<const std::uint8_t> bytes, std::uint64_t offset);
 bool write_on(int descriptor, std::span<const std::uint8_t> bytes);
 
+// The working directory; on failure errno says why.
+std::optional<std::string> working_directory();
+// The folder that holds the file a path leads to, every link followed
+// (the folder of its canonical path); nullopt when the path leads nowhere.
+std::optional<std::string> real_folder_of(const std::string& path);
+
 // Flushes the file's bytes and size to the disk (fsync).
 bool sync_file(int descriptor);
 // Flushes a folder's entries to the disk, so that a file created, deleted or

@@ -283,6 +283,51 @@ TEST_F(DosFilesTest, ReadsOutOfOrderAroundTheEndOfTheFile) {
     }
 }
 
+// The read-ahead's fills grow while reads go on in sequence (64 records,
+// then 128, 256, 512 and 1024 a fill) and start small again after a jump:
+// the records on both sides of every edge, reached in sequence and by jumps.
+TEST_F(DosFilesTest, ReadsAtTheEdgesOfGrowingFillsGiveEveryRecord) {
+    put(c("EDGES.DAT"), numbered_records(0, kLongRun));
+    DosFiles files(drives(), {});
+    Fcb block = fcb("EDGES.DAT");
+    ASSERT_TRUE(files.open(block));
+    const auto expect_record = [&](std::uint32_t number) {
+        Record record = filled(0xEE);
+        block.random_record = number;
+        EXPECT_EQ(files.random_read(block, record), RecordReadResult::ok) << number;
+        EXPECT_EQ(record, numbered(number)) << number;
+    };
+    // In sequence: the fills end after records 63, 191, 447, 959, 1983, 3007
+    // and 4031.
+    for (std::uint32_t number = 0; number < 1990; ++number) expect_record(number);
+    // Back and forth across edges, each jump a fill of its own.
+    for (const std::uint32_t number : {63u,   64u,   63u,   191u,  192u,  10u,   73u,   74u, 75u, 138u, 139u,
+                                       1983u, 1984u, 3007u, 3008u, 4031u, 4032u, 4999u, 0u,  64u, 65u}) {
+        expect_record(number);
+    }
+    Record past = filled(0xEE);
+    block.random_record = kLongRun;
+    EXPECT_EQ(files.random_read(block, past), RecordReadResult::end_of_file);
+}
+
+TEST_F(DosFilesTest, FilesThatEndAtTheEdgeOfAFillReadToTheirEnd) {
+    // 64 and 192 records end where the first fills end; one byte more is a
+    // partial record just past the edge.
+    for (const std::size_t records :
+         {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{192}, std::size_t{448}, std::size_t{1984}}) {
+        for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+            SCOPED_TRACE(records * kRecordSize + extra);
+            std::string text = numbered_records(0, static_cast<std::uint32_t>(records + 1));
+            text.resize(records * kRecordSize + extra);
+            put(c("ENDS.DAT"), text);
+            DosFiles files(drives(), {});
+            Fcb block = fcb("ENDS.DAT");
+            ASSERT_TRUE(files.open(block));
+            EXPECT_EQ(read_through(files, block), text);
+        }
+    }
+}
+
 TEST_F(DosFilesTest, AReadSeesTheWritesBeforeIt) {
     put(c("MIXED.DAT"), numbered_records(0, 10).substr(0, 1200));  // record 9 holds 48 bytes
     DosFiles files(drives(), {});

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
-#include <sstream>
-#include <stdexcept>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "host/key_script_input.h"
 #include "host/scripted_front_end.h"
 #include "platform/key_buffer.h"
 #include "platform/termination.h"
@@ -31,6 +31,37 @@ std::optional<std::string> parse_error(const std::string& text) {
 }
 
 std::vector<KeyCode> as_vector(std::span<const KeyCode> keys) { return {keys.begin(), keys.end()}; }
+
+// A script's input that gives its text from `start` on, `block` characters a
+// read, and counts what it has given; with `fails`, the read after the text
+// fails as a disk that cannot be read.
+class BlockInput final : public KeyScriptInput {
+public:
+    BlockInput(std::string text, std::size_t block, std::size_t start = 0, bool fails = false)
+        : text_(std::move(text)), block_(block), start_(start), next_(start), fails_(fails) {}
+
+    std::optional<std::span<const char>> read() override {
+        if (next_ == text_.size() && fails_) return std::nullopt;
+        const std::size_t count = std::min(block_, text_.size() - next_);
+        const std::span<const char> given(text_.data() + next_, count);
+        next_ += count;
+        return given;
+    }
+    bool rewind() override {
+        next_ = start_;
+        return true;
+    }
+
+    // How far into the text the reader has been given characters.
+    std::size_t given() const { return next_; }
+
+private:
+    std::string text_;
+    std::size_t block_;
+    std::size_t start_;
+    std::size_t next_;
+    bool fails_;
+};
 
 // The keys of a script that holds single keys only.
 std::vector<KeyCode> single_keys(const std::string& text) {
@@ -228,10 +259,9 @@ TEST(KeyScriptReading, StepsBeforeAnErrorComeOutAndTheErrorStays) {
 }
 
 TEST(KeyScriptReading, RewindStartsAgainWhereTheReaderStarted) {
-    auto input = std::make_unique<std::istringstream>("header\n\"ab\"\n[ c\nd");
-    std::string header;
-    std::getline(*input, header);
-    KeyScriptReader reader(std::move(input), "key script");
+    // The input starts after a header line, and gives two characters a read.
+    const std::string header = "header\n";
+    KeyScriptReader reader(std::make_unique<BlockInput>(header + "\"ab\"\n[ c\nd", 2, header.size()), "key script");
     ScriptStep step;
     ASSERT_EQ(reader.next(step), Outcome::step);  // inside the string
     ASSERT_TRUE(reader.rewind());
@@ -263,46 +293,44 @@ TEST(KeyScriptReading, AnOverLongWordIsReadNoFurtherThanItsMessageShowsIt) {
          "line 1: a string must be followed by a blank or a bracket, not \"" + std::string(40, 'b') + "...\""},
     };
     for (const Case& c : cases) {
-        auto input = std::make_unique<std::istringstream>(c.text);
-        std::istringstream& seen = *input;
+        auto input = std::make_unique<BlockInput>(c.text, 1);
+        const BlockInput& seen = *input;
         KeyScriptReader reader(std::move(input), "key script");
         const ReadSteps read = read_all(reader);
         EXPECT_EQ(read.last, Outcome::error) << c.error;
         EXPECT_EQ(read.keys.size(), c.steps_before) << c.error;
         EXPECT_EQ(reader.error(), c.error);
-        EXPECT_LT(seen.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in), 50) << c.error;
+        EXPECT_LT(seen.given(), 50u) << c.error;
     }
 }
 
-// Gives its text, then fails as a disk that cannot be read.
-class FailingBuffer : public std::streambuf {
-public:
-    explicit FailingBuffer(std::string text) : text_(std::move(text)) {
-        setg(text_.data(), text_.data(), text_.data() + text_.size());
+TEST(KeyScriptReading, BlocksOfAnySizeGiveTheSameSteps) {
+    // Tokens, strings, bursts, comments and UTF-8 characters cut anywhere by
+    // the ends of the input's blocks.
+    const std::string text =
+        "a F10 ^C # a comment\n\"x\\\"y\" [ RET \"\xC3\xA9z\" ^] ] 0x1234 [^[]\n \"\xE2\x96\x91\" ESC";
+    KeyScriptReader whole = KeyScriptReader::over_text(text);
+    const ReadSteps expected = read_all(whole);
+    ASSERT_EQ(expected.last, Outcome::end) << whole.error();
+    ASSERT_EQ(expected.keys.size(), 11u);
+    for (std::size_t block = 1; block <= 8; ++block) {
+        KeyScriptReader reader(std::make_unique<BlockInput>(text, block), "key script");
+        const ReadSteps read = read_all(reader);
+        EXPECT_EQ(read.last, Outcome::end) << block << ": " << reader.error();
+        EXPECT_EQ(read.keys, expected.keys) << block;
+        EXPECT_EQ(read.bursts, expected.bursts) << block;
     }
-
-protected:
-    int_type underflow() override { throw std::runtime_error("read error"); }
-
-private:
-    std::string text_;
-};
-
-class FailingStream : public std::istream {
-public:
-    explicit FailingStream(std::string text) : std::istream(nullptr), buffer_(std::move(text)) { rdbuf(&buffer_); }
-
-private:
-    FailingBuffer buffer_;
-};
+}
 
 TEST(KeyScriptReading, FailedReadIsAnErrorAndCutsNoTokenShort) {
     // The F1 before the failure may be the start of F10: it is not given.
-    KeyScriptReader reader(std::make_unique<FailingStream>("a\nb F1"), "key script k.txt");
-    const ReadSteps read = read_all(reader);
-    EXPECT_EQ(read.last, Outcome::error);
-    EXPECT_EQ(read.keys, (std::vector<std::vector<KeyCode>>{{0x1E61}, {0x3062}}));
-    EXPECT_EQ(reader.message(), "key script k.txt: cannot be read past line 2");
+    for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+        KeyScriptReader reader(std::make_unique<BlockInput>("a\nb F1", block, 0, true), "key script k.txt");
+        const ReadSteps read = read_all(reader);
+        EXPECT_EQ(read.last, Outcome::error) << block;
+        EXPECT_EQ(read.keys, (std::vector<std::vector<KeyCode>>{{0x1E61}, {0x3062}})) << block;
+        EXPECT_EQ(reader.message(), "key script k.txt: cannot be read past line 2") << block;
+    }
 }
 
 TEST(KeyScriptReading, ParseGivesTheSameStepsAsTheReader) {
@@ -415,12 +443,12 @@ TEST_F(ScriptedDelivery, BusyWaitTakesNothing) {
 TEST_F(ScriptedDelivery, ScriptReadAsTheWaitsTakeItsSteps) {
     std::string text = "a b";
     for (int i = 0; i < 1000; ++i) text += " c";
-    auto input = std::make_unique<std::istringstream>(text);
-    std::istringstream& seen = *input;
+    auto input = std::make_unique<BlockInput>(text, 1);
+    const BlockInput& seen = *input;
     front_end_ = *make_scripted_front_end(KeyScriptReader(std::move(input), "key script"), {});
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x1E61}));
     EXPECT_EQ(wait_for_keys(), (std::vector<KeyCode>{0x3062}));
-    EXPECT_LT(seen.tellg(), 10) << "nothing is read beyond the step given";
+    EXPECT_LT(seen.given(), 10u) << "nothing is read beyond the step given";
 }
 
 TEST_F(ScriptedDelivery, ScriptThatTurnsOutBadEndsTheRunWithStatusTwo) {
