@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/command_prefix.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 

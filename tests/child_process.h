@@ -7,11 +7,10 @@
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -32,7 +31,8 @@ struct ChildSetup {
     std::string output;
     std::string errors;
     std::vector<std::string> environment;                // NAME=VALUE, over the test's own
-    std::vector<std::string> removed_variable_prefixes;  // the test's variables that start so are left out
+    std::vector<std::string> removed_variables;          // the test's variables of these names are left out
+    std::vector<std::string> removed_variable_prefixes;  // and those whose names start so
 };
 
 namespace child_process_detail {
@@ -78,6 +78,7 @@ public:
     void open(int fd, const std::string& path, int flags) {
         if (!path.empty()) check(posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0666));
     }
+    void duplicate(int from, int to) { check(posix_spawn_file_actions_adddup2(&actions_, from, to)); }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
@@ -85,14 +86,18 @@ private:
 };
 
 // Starts the child; 0 and the failure's error number when it did not start.
-inline pid_t spawn(const ChildSetup& setup, int& error) {
+// `output_pipe`, when not -1, is its standard output instead of a file.
+inline pid_t spawn(const ChildSetup& setup, int& error, int output_pipe = -1) {
     if (setup.words.empty()) throw std::invalid_argument("a child process needs a program");
     FileActions actions;
     // The folder first, so that relative file names are the child's, as after
     // a shell's `cd`.
     actions.change_folder(setup.folder);
     actions.open(0, setup.input, O_RDONLY);
-    actions.open(1, setup.output, O_WRONLY | O_CREAT | O_TRUNC);
+    if (output_pipe != -1)
+        actions.duplicate(output_pipe, 1);
+    else
+        actions.open(1, setup.output, O_WRONLY | O_CREAT | O_TRUNC);
     actions.open(2, setup.errors, O_WRONLY | O_CREAT | O_TRUNC);
     std::vector<std::string> words = setup.words;
     std::vector<std::string> environment = environment_of(setup);
@@ -101,6 +106,14 @@ inline pid_t spawn(const ChildSetup& setup, int& error) {
     pid_t pid = 0;
     error = posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), envp.data());
     return error == 0 ? pid : 0;
+}
+
+// The wait status of a child that could not start, as a shell gives it: exit
+// status 127 when the program or a file is not found, 126 otherwise, with the
+// reason on the test's standard error.
+inline int not_started(const ChildSetup& setup, int error) {
+    std::cerr << "could not start " << setup.words.front() << ": " << std::strerror(error) << '\n';
+    return W_EXITCODE(error == ENOENT ? 127 : 126, 0);
 }
 
 }  // namespace child_process_detail
@@ -124,30 +137,44 @@ inline int wait_for_child(pid_t pid) {
 
 // Runs the child to its end and returns its wait status. A child that could
 // not start ends as one started by a shell would: exit status 127 when the
-// program or a file is not found, 126 otherwise, its reason on the test's
-// standard error.
+// program or a file is not found, 126 otherwise.
 inline int run_child(const ChildSetup& setup) {
     int error = 0;
     const pid_t pid = child_process_detail::spawn(setup, error);
-    if (pid != 0) return wait_for_child(pid);
-    std::cerr << "could not start " << setup.words.front() << ": " << std::strerror(error) << '\n';
-    return W_EXITCODE(error == ENOENT ? 127 : 126, 0);
+    return pid != 0 ? wait_for_child(pid) : child_process_detail::not_started(setup, error);
 }
 
-// Whether a shell would take `words` for one plain NAME=VALUE setting: no
-// quoting, expansion, redirection or second word. Such a command prefix can
-// go into a child's environment instead of through a shell.
-inline bool is_plain_environment_setting(const std::string& words) {
-    const std::size_t equals = words.find('=');
-    if (equals == 0 || equals == std::string::npos) return false;
-    const auto name_character = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
-    if (std::isdigit(static_cast<unsigned char>(words[0])) ||
-        !std::all_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(equals), name_character))
-        return false;
-    const auto plain = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_=@.,:+-/%", c) != nullptr;
-    };
-    return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(equals) + 1, words.end(), plain);
+// Runs the child to its end with its standard output caught: what it wrote
+// there, and its wait status as run_child gives it. The setup's output file
+// is not used.
+struct ChildOutput {
+    int wait_status = 0;
+    std::string output;
+};
+inline ChildOutput output_of_child(const ChildSetup& setup) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    int error = 0;
+    pid_t pid = 0;
+    try {
+        pid = child_process_detail::spawn(setup, error, ends[1]);
+    } catch (...) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        throw;
+    }
+    ::close(ends[1]);
+    ChildOutput result;
+    char piece[4096];
+    for (;;) {
+        const ssize_t got = ::read(ends[0], piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        result.output.append(piece, static_cast<std::size_t>(got));
+    }
+    ::close(ends[0]);
+    result.wait_status = pid != 0 ? wait_for_child(pid) : child_process_detail::not_started(setup, error);
+    return result;
 }
 
 // The exit status in a wait status; -1 when the child did not exit normally.

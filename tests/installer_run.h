@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/command_prefix.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 #include "userarea/stamps.h"
