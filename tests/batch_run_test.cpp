@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/child_process.h"
+#include "tests/command_prefix.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -36,20 +38,25 @@ protected:
     }
 
     // Runs qxinstal with drive C the disk folder, in the disk folder; `prefix`
-    // goes before the command, `input` is standard input. The command is a
-    // script file of its own, so that it may have any number of words.
+    // goes before the command (other than a plain NAME=VALUE setting, it
+    // starts qxinstal through bash), `input` is standard input.
     BatchRun run(const std::vector<std::string>& words, const std::string& prefix = "", const std::string& input = "") {
         scratch.write("stdin.txt", Bytes(input.begin(), input.end()));
-        std::string command = "cd " + shell_quoted(disk.path().string()) + " && " + prefix + " " +
-                              shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
-                              shell_quoted("C=" + disk.path().string());
-        for (const std::string& word : words) command += " " + shell_quoted(word);
-        command += " <" + shell_quoted(scratch.file("stdin.txt")) + " >" + shell_quoted(scratch.file("out.txt")) +
-                   " 2>" + shell_quoted(scratch.file("errors.txt")) + "\n";
-        scratch.write("run.sh", Bytes(command.begin(), command.end()));
-        const int result = std::system(("bash " + shell_quoted(scratch.file("run.sh"))).c_str());
+        ChildSetup setup;
+        if (is_plain_environment_setting(prefix))
+            setup.environment = {prefix};
+        else if (!prefix.empty())
+            setup.words = {"bash", "-c", prefix + " \"$@\"", "bash"};
+        setup.words.insert(setup.words.end(),
+                           {std::string(QX_BUILD_DIR) + "/qxinstal", "--drive", "C=" + disk.path().string()});
+        setup.words.insert(setup.words.end(), words.begin(), words.end());
+        setup.folder = disk.path().string();
+        setup.input = scratch.file("stdin.txt");
+        setup.output = scratch.file("out.txt");
+        setup.errors = scratch.file("errors.txt");
+        const int wait_status = run_child(setup);
         BatchRun outcome;
-        if (result != -1 && WIFEXITED(result)) outcome.status = WEXITSTATUS(result);
+        outcome.status = exit_status(wait_status);
         outcome.out = text(scratch.read("out.txt"));
         outcome.errors = text(scratch.read("errors.txt"));
         return outcome;

@@ -21,19 +21,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/child_process.h"
 #include "tests/sanitized_build.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
-
-extern char** environ;
+#include "tests/whole_file.h"
 
 namespace qx::testing {
 namespace {
@@ -50,8 +48,7 @@ Bytes bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 std::optional<Bytes> read_if_any(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_whole_file(path);
 }
 
 // The names in `folder` that are staged files of the installer (of the
@@ -66,44 +63,23 @@ std::vector<std::string> staged_files(const fs::path& folder, pid_t pid = 0) {
     return found;
 }
 
-// The environment of this process without the installer's test hooks, plus
-// `extra` ("NAME=VALUE").
-std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> all;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "QXINSTAL_", 9) != 0) all.emplace_back(*e);
-    all.insert(all.end(), extra.begin(), extra.end());
-    return all;
-}
-
 // Starts the installer in `folder` with `arguments`; standard input is
-// /dev/null, standard output `out`, standard error `errors`.
+// /dev/null, standard output `out`, standard error `errors`. The child's
+// environment is this process's without the installer's test hooks, plus
+// `extra_environment` ("NAME=VALUE").
 pid_t start_installer(const fs::path& folder, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& extra_environment, const std::string& out,
                       const std::string& errors) {
-    std::vector<std::string> words = {kInstaller};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = child_environment(extra_environment);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string dir = folder.string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in_fd = open("/dev/null", O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0) _exit(126);
-        dup2(in_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
+    ChildSetup setup;
+    setup.words = {kInstaller};
+    setup.words.insert(setup.words.end(), arguments.begin(), arguments.end());
+    setup.folder = folder.string();
+    setup.input = "/dev/null";
+    setup.output = out;
+    setup.errors = errors;
+    setup.environment = extra_environment;
+    setup.removed_variable_prefixes = {"QXINSTAL_"};
+    return start_child(setup);
 }
 
 struct Outcome {
@@ -126,7 +102,7 @@ Outcome run_installer(const fs::path& folder, const TempFolder& scratch, const s
     const std::string errors = scratch.file("errors.txt");
     const pid_t pid = start_installer(folder, arguments, extra_environment, "/dev/null", errors);
     Outcome outcome;
-    waitpid(pid, &outcome.wait_status, 0);
+    outcome.wait_status = wait_for_child(pid);
     outcome.errors = text(scratch.read("errors.txt"));
     return outcome;
 }
@@ -523,7 +499,7 @@ TEST_F(OutsideSignals, ASignalAtAnyMomentLeavesTheCopyAbsentOldOrWhole) {
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         kill(pid, signal);
         Outcome r;
-        waitpid(pid, &r.wait_status, 0);
+        r.wait_status = wait_for_child(pid);
         const std::string label = "run " + std::to_string(i) + " signal " + std::to_string(signal) +
                                   (existed ? " over an old NEW.EXE" : " NEW.EXE new") + ": " + r.describe();
         const std::optional<Bytes> now = read_if_any(disk.path() / "NEW.EXE");

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "tests/whole_file.h"
 
 namespace qx::platform {
 namespace {
@@ -78,8 +78,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 void put(const fs::path& path, std::string_view content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = qx::testing::read_whole_file(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::set<std::string> listing(const fs::path& folder) {

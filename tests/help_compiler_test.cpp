@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "tests/refusal_check.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
+#include "tests/whole_file.h"
 
 namespace {
 
@@ -176,8 +175,7 @@ TEST(HelpCompilerRefusal, ADuplicateInAnotherFileNamesBoth) {
 // --- the help file built for the installer -----------------------------------
 
 TEST(ShippedHelpFile, HasAWellFormedDirectoryWithTheMainScreen) {
-    std::ifstream in(std::string(QX_BUILD_DIR) + "/QXINSTAL.OVR", std::ios::binary);
-    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Bytes file = qx::testing::read_whole_file(std::string(QX_BUILD_DIR) + "/QXINSTAL.OVR");
     ASSERT_FALSE(file.empty());
     bool main_found = false;
     std::size_t entry = 0;

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/host_options.h"
+#include "tests/whole_file.h"
 
 namespace qx::platform {
 namespace {
@@ -169,8 +169,8 @@ protected:
     }
 
     std::string read_file(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes = qx::testing::read_whole_file(path(name));
+        return {bytes.begin(), bytes.end()};
     }
 
     // Runs the installer with its standard input from `input` (a file), in

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/child_process.h"
+#include "tests/command_prefix.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 #include "userarea/stamps.h"
@@ -48,22 +50,28 @@ inline std::vector<std::string> screen_rows(const std::string& screen) {
 class InstallerDisk {
 public:
     // `prefix` goes before the command (an environment setting, `ulimit`...).
+    // Other than a plain NAME=VALUE setting, it starts the installer through
+    // a shell.
     InstallerRun run(const std::string& keys, const std::vector<std::string>& dos_words,
                      const std::string& prefix = "") {
         scratch.write("keys.txt", Bytes(keys.begin(), keys.end()));
-        std::string command = prefix + " " + shell_quoted(installer_path);
-        for (const std::string& word :
-             {std::string("--drive"), "C=" + disk.path().string(), std::string("--current-drive"), std::string("C"),
-              std::string("--keys"), scratch.file("keys.txt"), std::string("--screen"), scratch.file("screen.txt"),
-              std::string("--trace"), scratch.file("trace.txt")})
-            command.append(" ").append(shell_quoted(word));
-        for (const std::string& word : host_options) command.append(" ").append(shell_quoted(word));
-        command.append(" --");
-        for (const std::string& word : dos_words) command.append(" ").append(shell_quoted(word));
-        command += " >/dev/null 2>" + shell_quoted(scratch.file("errors.txt"));
-        const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
+        ChildSetup setup;
+        if (is_plain_environment_setting(prefix))
+            setup.environment = {prefix};
+        else if (!prefix.empty())
+            setup.words = {"sh", "-c", prefix + " \"$@\"", "sh"};
+        setup.words.push_back(installer_path);
+        setup.words.insert(setup.words.end(), {"--drive", "C=" + disk.path().string(), "--current-drive", "C", "--keys",
+                                               scratch.file("keys.txt"), "--screen", scratch.file("screen.txt"),
+                                               "--trace", scratch.file("trace.txt")});
+        setup.words.insert(setup.words.end(), host_options.begin(), host_options.end());
+        setup.words.push_back("--");
+        setup.words.insert(setup.words.end(), dos_words.begin(), dos_words.end());
+        setup.output = "/dev/null";
+        setup.errors = scratch.file("errors.txt");
+        const int wait_status = run_child(setup);
         InstallerRun run;
-        if (result != -1 && WIFEXITED(result)) run.status = WEXITSTATUS(result);
+        run.status = exit_status(wait_status);
         const Bytes screen = scratch.read("screen.txt");
         const Bytes trace = scratch.read("trace.txt");
         const Bytes errors = scratch.read("errors.txt");

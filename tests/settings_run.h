@@ -3,12 +3,10 @@
 // each in a scratch folder of its own that is drive C.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/child_process.h"
 #include "tests/temp_folder.h"
 #include "tests/tool_process.h"
 
@@ -30,18 +28,15 @@ public:
 
     // qxinstal --drive C=DISK WORDS..., in the disk folder.
     SettingsRun run(const std::vector<std::string>& words) const {
-        std::string command = "cd " + shell_quoted(disk.path().string()) + " && " +
-                              shell_quoted(std::string(QX_BUILD_DIR) + "/qxinstal") + " --drive " +
-                              shell_quoted("C=" + disk.path().string());
-        for (const std::string& word : words) {
-            command += ' ';
-            command += shell_quoted(word);
-        }
-        command +=
-            " </dev/null >" + shell_quoted(scratch.file("out.txt")) + " 2>" + shell_quoted(scratch.file("errors.txt"));
-        const int result = std::system(("sh -c " + shell_quoted(command)).c_str());
+        ChildSetup setup;
+        setup.words = {std::string(QX_BUILD_DIR) + "/qxinstal", "--drive", "C=" + disk.path().string()};
+        setup.words.insert(setup.words.end(), words.begin(), words.end());
+        setup.folder = disk.path().string();
+        setup.input = "/dev/null";
+        setup.output = scratch.file("out.txt");
+        setup.errors = scratch.file("errors.txt");
         SettingsRun outcome;
-        if (result != -1 && WIFEXITED(result)) outcome.status = WEXITSTATUS(result);
+        outcome.status = exit_status(run_child(setup));
         outcome.out = text(scratch.read("out.txt"));
         outcome.errors = text(scratch.read("errors.txt"));
         return outcome;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 #include "platform/key_buffer.h"
 #include "platform/termination.h"
 #include "platform/text_screen.h"
+#include "tests/whole_file.h"
 
 namespace qx::platform {
 namespace {
@@ -120,8 +119,8 @@ protected:
     std::string path(const char* name) const { return (folder_ / name).string(); }
 
     static std::string contents(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes = qx::testing::read_whole_file(file);
+        return {bytes.begin(), bytes.end()};
     }
 
     std::unique_ptr<ScriptedFrontEnd> start(const std::string& script_text, SnapshotOptions options) {

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/whole_file.h"
 
 namespace qx::testing {
 
@@ -32,10 +33,7 @@ public:
         std::ofstream out(file(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::vector<std::uint8_t> read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::vector<std::uint8_t> read(const std::string& name) const { return read_whole_file(file(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 private:

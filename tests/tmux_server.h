@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/child_process.h"
+#include "tests/whole_file.h"
 
 namespace qx::testing {
 
@@ -35,8 +37,8 @@ inline std::string command_output(const std::string& command) {
 }
 
 inline std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = read_whole_file(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 // A tmux server of the test's own (a private socket), killed at the end.
@@ -62,12 +64,12 @@ public:
 
     bool send_keys(const std::string& arguments) { return tmux("send-keys -t qx " + arguments) == 0; }
 
-    std::string pane() { return command_output(prefix() + " capture-pane -p -t qx 2>/dev/null"); }
+    std::string pane() { return tmux_output({"capture-pane", "-p", "-t", "qx"}); }
     // The pane with its attributes, as escape sequences.
-    std::string pane_with_attributes() { return command_output(prefix() + " capture-pane -e -p -t qx 2>/dev/null"); }
+    std::string pane_with_attributes() { return tmux_output({"capture-pane", "-e", "-p", "-t", "qx"}); }
 
     std::string pane_format(const std::string& format) {
-        return command_output(prefix() + " display-message -p -t qx " + shell_quote(format) + " 2>/dev/null");
+        return tmux_output({"display-message", "-p", "-t", "qx", format});
     }
 
     // Polls the pane until `ready` holds for it or `timeout` has passed.
@@ -86,6 +88,16 @@ private:
         return number;
     }
     std::string prefix() const { return "env -u TMUX tmux -u -L " + socket_ + " -f /dev/null"; }
+    // What a tmux command of this server prints, started without a shell:
+    // the panes are read many times a second.
+    std::string tmux_output(const std::vector<std::string>& arguments) const {
+        ChildSetup setup;
+        setup.words = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
+        setup.words.insert(setup.words.end(), arguments.begin(), arguments.end());
+        setup.errors = "/dev/null";
+        setup.removed_variables = {"TMUX"};
+        return output_of_child(setup).output;
+    }
     int tmux(const std::string& arguments) const {
         return std::system((prefix() + " " + arguments + " >/dev/null 2>&1").c_str());
     }

@@ -2,12 +2,12 @@
 // caught in a file of the test's scratch folder.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/child_process.h"
 #include "tests/temp_folder.h"
 
 namespace qx::testing {
@@ -25,13 +25,14 @@ inline std::string shell_quoted(const std::string& word) {
 
 // `tool` is the name of a program in the build folder ("qxasm").
 inline ToolRun run_tool(const std::string& tool, const std::vector<std::string>& arguments, const TempFolder& folder) {
-    std::string command = shell_quoted(std::string(QX_BUILD_DIR) + "/" + tool);
-    for (const std::string& argument : arguments) command.append(" ").append(shell_quoted(argument));
+    ChildSetup setup;
+    setup.words = {std::string(QX_BUILD_DIR) + "/" + tool};
+    setup.words.insert(setup.words.end(), arguments.begin(), arguments.end());
+    setup.output = "/dev/null";
     const std::string errors_file = folder.file("tool-errors.txt");
-    command += " >/dev/null 2>" + shell_quoted(errors_file);
-    const int result = std::system(command.c_str());
+    setup.errors = errors_file;
     ToolRun run;
-    if (result != -1 && WIFEXITED(result)) run.status = WEXITSTATUS(result);
+    run.status = exit_status(run_child(setup));
     const std::vector<std::uint8_t> errors = folder.read("tool-errors.txt");
     run.errors.assign(errors.begin(), errors.end());
     std::filesystem::remove(errors_file);
