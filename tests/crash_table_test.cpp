@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -145,25 +146,40 @@ struct ToolPath {
     ToolChecks checks;
 };
 
+// Where a path's arguments name the disk of the run ("A=" + kDisk).
+const std::string kDisk = "<disk>";
+
+// The disk and the scratch folder of one row of a table: the rows run side
+// by side, each on folders of its own.
+struct Lane {
+    TempFolder disk;
+    TempFolder scratch;
+};
+
 class WriteTable : public ::testing::Test {
 protected:
     void SetUp() override { program = sample_program(scratch); }
 
-    std::vector<std::string> command(const WritePath& path, bool traced = false) const {
-        std::vector<std::string> words = {"--drive", "C=" + disk.path().string()};
-        if (!path.keys.empty()) words.insert(words.end(), {"--current-drive", "C", "--keys", scratch.file("keys.txt")});
-        if (traced) words.insert(words.end(), {"--trace", scratch.file("trace.txt")});
-        words.insert(words.end(), path.arguments.begin(), path.arguments.end());
+    static std::vector<std::string> command(const Lane& lane, const WritePath& path, bool traced = false) {
+        std::vector<std::string> words = {"--drive", "C=" + lane.disk.path().string()};
+        if (!path.keys.empty())
+            words.insert(words.end(), {"--current-drive", "C", "--keys", lane.scratch.file("keys.txt")});
+        if (traced) words.insert(words.end(), {"--trace", lane.scratch.file("trace.txt")});
+        for (std::string word : path.arguments) {
+            if (const std::size_t at = word.find(kDisk); at != std::string::npos)
+                word.replace(at, kDisk.size(), lane.disk.path().string());
+            words.push_back(word);
+        }
         return words;
     }
 
     // The disk as it is before a run of `path`.
-    void lay_out(const WritePath& path) const {
-        for (const auto& entry : fs::directory_iterator(disk.path())) fs::remove_all(entry.path());
-        disk.write("QX.EXE", program);
-        disk.write("G.PAT", bytes_of(kPatch));
-        for (const auto& [name, bytes] : path.old_files) disk.write(name, bytes);
-        scratch.write("keys.txt", bytes_of(path.keys));
+    void lay_out(const Lane& lane, const WritePath& path) const {
+        for (const auto& entry : fs::directory_iterator(lane.disk.path())) fs::remove_all(entry.path());
+        lane.disk.write("QX.EXE", program);
+        lane.disk.write("G.PAT", bytes_of(kPatch));
+        for (const auto& [name, bytes] : path.old_files) lane.disk.write(name, bytes);
+        lane.scratch.write("keys.txt", bytes_of(path.keys));
     }
 
     std::vector<std::string> checked(const WritePath& path) const {
@@ -172,9 +188,9 @@ protected:
         return names;
     }
 
-    std::vector<std::optional<Bytes>> contents(const std::vector<std::string>& names) const {
+    static std::vector<std::optional<Bytes>> contents(const Lane& lane, const std::vector<std::string>& names) {
         std::vector<std::optional<Bytes>> all;
-        for (const std::string& name : names) all.push_back(read_if_any(disk.path() / name));
+        for (const std::string& name : names) all.push_back(read_if_any(lane.disk.path() / name));
         return all;
     }
 
@@ -211,15 +227,16 @@ protected:
 
     // An ordinary run on the program file after a broken one: it clears the
     // staged files the broken run left and works.
-    std::string clears_up(const std::string& label, const std::vector<std::string>& cleared = {}) {
-        const Outcome next =
-            run_installer(disk.path(), scratch, {"--drive", "C=" + disk.path().string(), "--save", "-", "QX"});
+    static std::string clears_up(const Lane& lane, const std::string& label,
+                                 const std::vector<std::string>& cleared = {}) {
+        const fs::path& disk = lane.disk.path();
+        const Outcome next = run_installer(disk, lane.scratch, {"--drive", "C=" + disk.string(), "--save", "-", "QX"});
         std::string wrong;
         if (!next.exited(0))
             wrong += label + ": the next run ended with " + next.describe() + ": " + next.errors + "\n";
-        for (const std::string& name : staged_files(disk.path())) wrong += label + ": " + name + " left\n";
+        for (const std::string& name : staged_files(disk)) wrong += label + ": " + name + " left\n";
         for (const std::string& name : cleared)
-            if (read_if_any(disk.path() / name)) wrong += label + ": " + name + " left after the next run\n";
+            if (read_if_any(disk / name)) wrong += label + ": " + name + " left after the next run\n";
         return wrong;
     }
 
@@ -231,74 +248,102 @@ protected:
 
     // Runs `path` with `hook=SERVICE=N` for every service and every N up to
     // the number of calls the path makes of it.
-    Tally table(const std::vector<WritePath>& paths, const std::string& hook, bool crash) {
+    Tally table(const std::vector<WritePath>& paths, const std::string& hook, bool crash) const {
         std::vector<ToolPath> rows;
         for (const WritePath& path : paths) rows.push_back({path, {}});
         return table(rows, hook, crash);
     }
 
-    Tally table(const std::vector<ToolPath>& rows, const std::string& hook, bool crash) {
+    // The rows run side by side, a few at a time, each on a lane of its own;
+    // their tallies add up in the rows' order.
+    Tally table(const std::vector<ToolPath>& rows, const std::string& hook, bool crash) const {
+        std::vector<Tally> tallies(rows.size());
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i; (i = next++) < rows.size();) {
+                try {
+                    const Lane lane;
+                    tallies[i] = row(lane, rows[i], hook, crash);
+                } catch (const std::exception& e) {
+                    tallies[i].failures += rows[i].path.name + ": " + e.what() + "\n";
+                }
+            }
+        };
+        const unsigned lanes = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < lanes; ++i) helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers) helper.join();
+        Tally total;
+        for (const Tally& tally : tallies) {
+            total.cases += tally.cases;
+            total.torn += tally.torn;
+            total.failures += tally.failures;
+        }
+        return total;
+    }
+
+    Tally row(const Lane& lane, const ToolPath& table_row, const std::string& hook, bool crash) const {
+        const auto& [path, tool] = table_row;
         Tally tally;
         // Under AddressSanitizer every run is slower: the first steps only.
         constexpr int kCap = kSanitized ? 12 : 60;
-        for (const auto& [path, tool] : rows) {
-            const bool traced = !tool.messages.empty();
-            const std::vector<std::string> names = checked(path);
-            lay_out(path);
-            const std::vector<std::optional<Bytes>> before = contents(names);
-            const Outcome clean = run_installer(disk.path(), scratch, command(path, traced));
-            if (!clean.exited(0)) {
-                tally.failures += path.name + ": the clean run ended with " + clean.describe() + ": " + clean.errors;
-                continue;
-            }
-            const std::vector<std::optional<Bytes>> after = contents(names);
-            const std::string clean_trace = traced ? text(scratch.read("trace.txt")) : "";
-            for (const char* service : {"create", "write", "sync", "rename", "close", "open", "read", "delete"}) {
-                for (int n = 1; n <= kCap; ++n) {
-                    const std::string setting =
-                        std::string(service) + (crash ? "" : path.faults_on) + "=" + std::to_string(n);
-                    const std::string label = path.name + " " + hook + "=" + setting;
-                    lay_out(path);
-                    fs::remove(scratch.file("trace.txt"));
-                    const Outcome r =
-                        run_installer(disk.path(), scratch, command(path, traced), {hook + "=" + setting});
-                    const std::string trace = traced ? text(scratch.read("trace.txt")) : "";
-                    // A tool that failed says so on its screen and the run
-                    // goes on to its end.
-                    const bool told = traced && r.exited(0) && trace != clean_trace;
-                    const bool reached = crash ? r.killed_by(SIGKILL) : (!r.exited(0) || told);
-                    const std::vector<std::optional<Bytes>> now = contents(names);
-                    const std::string wrong =
-                        torn(names, before, after, now, !reached) + apart(names, after, now, tool.new_together);
-                    if (!reached) {
-                        if (!wrong.empty()) tally.failures += label + " (not reached):" + wrong + "\n";
-                        break;
-                    }
-                    ++tally.cases;
-                    if (!wrong.empty()) {
-                        ++tally.torn;
-                        tally.failures += label + ":" + wrong + "\n";
-                    }
-                    if (!crash) {
-                        // A trace that cannot be written is a failure of the
-                        // host's side of the run, as a key script that cannot
-                        // be read is: status 2. Any other failed write is 1.
-                        const int failed = path.faults_on.empty() ? 1 : 2;
-                        if (told) {
-                            const bool said = std::any_of(tool.messages.begin(), tool.messages.end(),
-                                                          [&](const std::string& m) { return shows(trace, m); });
-                            if (!said) tally.failures += label + ": the screen tells no failure\n";
-                        } else if (!r.exited(failed)) {
-                            tally.failures += label + ": ended with " + r.describe() + "\n";
-                        }
-                        if ((path.keys.empty() || !path.faults_on.empty()) && r.errors.empty())
-                            tally.failures += label + ": no message\n";
-                    }
-                    // The tool's own scratch names are cleared by a run that
-                    // fails: a killed run may leave one, whole, for the
-                    // tool's next run to replace.
-                    tally.failures += clears_up(label, crash ? std::vector<std::string>{} : tool.cleared);
+        const bool traced = !tool.messages.empty();
+        const std::vector<std::string> names = checked(path);
+        lay_out(lane, path);
+        const std::vector<std::optional<Bytes>> before = contents(lane, names);
+        const Outcome clean = run_installer(lane.disk.path(), lane.scratch, command(lane, path, traced));
+        if (!clean.exited(0)) {
+            tally.failures += path.name + ": the clean run ended with " + clean.describe() + ": " + clean.errors;
+            return tally;
+        }
+        const std::vector<std::optional<Bytes>> after = contents(lane, names);
+        const std::string clean_trace = traced ? text(lane.scratch.read("trace.txt")) : "";
+        for (const char* service : {"create", "write", "sync", "rename", "close", "open", "read", "delete"}) {
+            for (int n = 1; n <= kCap; ++n) {
+                const std::string setting =
+                    std::string(service) + (crash ? "" : path.faults_on) + "=" + std::to_string(n);
+                const std::string label = path.name + " " + hook + "=" + setting;
+                lay_out(lane, path);
+                fs::remove(lane.scratch.file("trace.txt"));
+                const Outcome r =
+                    run_installer(lane.disk.path(), lane.scratch, command(lane, path, traced), {hook + "=" + setting});
+                const std::string trace = traced ? text(lane.scratch.read("trace.txt")) : "";
+                // A tool that failed says so on its screen and the run
+                // goes on to its end.
+                const bool told = traced && r.exited(0) && trace != clean_trace;
+                const bool reached = crash ? r.killed_by(SIGKILL) : (!r.exited(0) || told);
+                const std::vector<std::optional<Bytes>> now = contents(lane, names);
+                const std::string wrong =
+                    torn(names, before, after, now, !reached) + apart(names, after, now, tool.new_together);
+                if (!reached) {
+                    if (!wrong.empty()) tally.failures += label + " (not reached):" + wrong + "\n";
+                    break;
                 }
+                ++tally.cases;
+                if (!wrong.empty()) {
+                    ++tally.torn;
+                    tally.failures += label + ":" + wrong + "\n";
+                }
+                if (!crash) {
+                    // A trace that cannot be written is a failure of the
+                    // host's side of the run, as a key script that cannot
+                    // be read is: status 2. Any other failed write is 1.
+                    const int failed = path.faults_on.empty() ? 1 : 2;
+                    if (told) {
+                        const bool said = std::any_of(tool.messages.begin(), tool.messages.end(),
+                                                      [&](const std::string& m) { return shows(trace, m); });
+                        if (!said) tally.failures += label + ": the screen tells no failure\n";
+                    } else if (!r.exited(failed)) {
+                        tally.failures += label + ": ended with " + r.describe() + "\n";
+                    }
+                    if ((path.keys.empty() || !path.faults_on.empty()) && r.errors.empty())
+                        tally.failures += label + ": no message\n";
+                }
+                // The tool's own scratch names are cleared by a run that
+                // fails: a killed run may leave one, whole, for the
+                // tool's next run to replace.
+                tally.failures += clears_up(lane, label, crash ? std::vector<std::string>{} : tool.cleared);
             }
         }
         return tally;
@@ -371,7 +416,7 @@ protected:
         const std::vector<std::string> overlay_files = {"QXPRINT.OVR", "QXPRINT.BAK"};
         const std::string extract = "B B \"QXPRINT.OVR\" RET \"1,3\" RET SPACE ^C";
         // The boot disk is drive A, which the check asks for.
-        const std::vector<std::string> boot_disk = {"--drive", "A=" + disk.path().string(), "--", "QX"};
+        const std::vector<std::string> boot_disk = {"--drive", "A=" + kDisk, "--", "QX"};
         return {
             {{"Save Settings new", {"--", "QX"}, {}, {"S.PAT"}, "E B \"S.PAT\" RET Y SPACE ^C", ""}, settings},
             {{"Save Settings over",
@@ -401,7 +446,6 @@ protected:
     }
 
     Bytes program;
-    TempFolder disk;
     TempFolder scratch;
 };
 
