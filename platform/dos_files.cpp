@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #include "platform/best_effort.h"
@@ -293,7 +294,16 @@ struct DosFiles::Impl {
             write.only_under_a_free_name ? FileReplacement::Existing::kept : FileReplacement::Existing::replaced;
         write = SlotWrite{};
         if (!replacement) return ok;
-        if (!ok || stop_signals::pending() != 0) return false;
+        if (!ok) return false;
+        if (stop_signals::pending() != 0) {
+            // A termination signal has come: the new file is abandoned and the
+            // old one stays. The run ends here, as at any other service, and
+            // does not go on to tell of a failed write that never happened;
+            // while the stack unwinds for another reason, the close just fails.
+            replacement.reset();
+            if (std::uncaught_exceptions() == 0) end_run_on_stop_signal();
+            return false;
+        }
         if (injected_fault(FileService::rename, &name) || !replacement->rename_into_place(existing)) return false;
         if (!injected_fault(FileService::sync, &name) && replacement->flush_folder()) return true;
         // The new name is not known to be on the disk: the old file goes back.

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/stop_signals.h"
+#include "platform/termination.h"
 #include "tests/whole_file.h"
 
 namespace qx::platform {
@@ -559,6 +561,35 @@ TEST_F(DosFilesTest, AFileLeftOpenIsWrittenOnlyWhereItIsWrittenInPlace) {
             EXPECT_EQ(contents(root_ / "link.dat"), contents(c("LEFT.DAT"))) << "one file, two names";
         }
         fs::remove(root_ / "link.dat");
+    }
+}
+
+// A termination signal that comes after the last write, just before the
+// close would put the new file under its name: the close ends the run with
+// 128 + N, as the next service would, and the old file stays. Before, the
+// close failed and the run went on to tell of a disk error that never was.
+TEST_F(DosFilesTest, ASignalBeforeTheCloseEndsTheRunAndKeepsTheOldFile) {
+    const std::string old = numbered_records(10, 5);
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "created anew" : "opened and written");
+        put(c("LEFT.DAT"), old);
+        const stop_signals::Handlers handlers;
+        DosFiles files(drives(), {});
+        Fcb block = fcb("LEFT.DAT");
+        ASSERT_TRUE(create ? files.create(block) : files.open(block));
+        block.random_record = 0;
+        ASSERT_TRUE(files.random_write(block, filled('w')));
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        int status = 0;
+        try {
+            static_cast<void>(files.close(block));
+        } catch (const ProgramTermination& end) {
+            status = end.status;
+        }
+        stop_signals::clear();
+        EXPECT_EQ(status, 128 + SIGTERM);
+        EXPECT_EQ(contents(c("LEFT.DAT")), old);
+        EXPECT_TRUE(temporaries(c_folder()).empty()) << "the abandoned copy is deleted";
     }
 }
 
