@@ -559,6 +559,9 @@ TEST_F(OutsideSignals, ASignalAtAnyMomentLeavesTheCopyAbsentOldOrWhole) {
                 ++caught;
                 EXPECT_EQ(staged_files(disk.path(), pid), std::vector<std::string>{})
                     << label << ": a SIGTERM leaves no staged file";
+                // The run was stopped, and it says nothing of a failed write.
+                const std::string errors = text(scratch.read("errors.txt"));
+                EXPECT_EQ(errors.find("error"), std::string::npos) << label << ": " << errors;
             }
         } else {
             EXPECT_TRUE(r.killed_by(SIGKILL)) << label;
