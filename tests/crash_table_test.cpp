@@ -269,7 +269,7 @@ protected:
                 }
             }
         };
-        const unsigned lanes = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        const unsigned lanes = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < lanes; ++i) helpers.emplace_back(work);
         work();
